@@ -1,0 +1,3 @@
+# Sources of src/engine/net
+list(APPEND ENGINE_SOURCES
+)

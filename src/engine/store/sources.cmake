@@ -1,0 +1,3 @@
+# Sources of src/engine/store
+list(APPEND ENGINE_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of src/engine/ui
+list(APPEND ENGINE_SOURCES
+)

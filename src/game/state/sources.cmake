@@ -1,0 +1,4 @@
+# Sources of src/game/state
+list(APPEND GAME_SOURCES
+  state/Keys.cpp
+)

@@ -1,0 +1,3 @@
+timberhaul_test(test_engine_core
+  ${CMAKE_CURRENT_LIST_DIR}/MathTest.cpp
+)
