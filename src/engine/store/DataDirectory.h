@@ -1,0 +1,15 @@
+#pragma once
+// Where the game keeps its saves on this machine.
+
+#include <filesystem>
+
+namespace th {
+
+// `override` when it is not empty (the --data-dir option), else $XDG_DATA_HOME/timberhaul when that variable
+// holds an absolute path (relative ones are ignored, as the XDG base directory rules say), else
+// $HOME/.local/share/timberhaul (the account's home from the password database when HOME is unset).
+// Creates the directory and its parents. A directory that cannot be created is still returned: opening the
+// store inside it then fails and is logged with the path, which tells the player more than a failure here.
+std::filesystem::path ResolveDataDirectory(const std::filesystem::path& override);
+
+}  // namespace th

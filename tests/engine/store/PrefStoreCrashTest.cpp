@@ -1,0 +1,124 @@
+// The store against a real process that is killed or meets a damaged file, as the game would be.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "StoreTestSupport.h"
+#include "engine/core/Log.h"
+#include "engine/store/PrefStore.h"
+
+namespace th {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool HasErrorsOrWarnings(Log& log) {
+    for (const auto& line : log.TakeCaptured())
+        if (line.level != LogLevel::Info) {
+            ADD_FAILURE() << LogLevelName(line.level) << ": " << line.text;
+            return true;
+        }
+    return false;
+}
+
+TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesAtMostTheLastSecond) {
+    test::ScratchDir dir;
+    const auto file = dir.Path() / "prefs.sqlite";
+    // How long each run writes before it is killed: the first dies right after its first round (its file may
+    // still be being created), the later ones in the middle of commits and checkpoints.
+    const std::chrono::milliseconds runs[] = {0ms, 120ms, 450ms, 1300ms, 2600ms, 3100ms};
+    int32_t previous = 0;  // the counter found in the file after the previous kill
+    for (const auto run : runs) {
+        SCOPED_TRACE("killed after " + std::to_string(run.count()) + " ms");
+        std::vector<std::pair<Clock::time_point, int32_t>> written;  // when the parent learnt of each round
+        {
+            test::ChildProcess child({PREFSTORE_CHILD, "write", file.string()});
+            auto line = child.ReadLine(60s);
+            ASSERT_TRUE(line) << "the writer printed nothing";
+            const auto start = Clock::now();
+            written.emplace_back(start, std::stoi(*line));
+            while (Clock::now() - start < run) {
+                line = child.ReadLine(30s);
+                ASSERT_TRUE(line) << "the writer stopped printing";
+                written.emplace_back(Clock::now(), std::stoi(*line));
+            }
+            const auto killedAt = Clock::now();
+            child.Kill(SIGKILL);
+            const int status = child.Wait();
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+            // Rounds the parent had seen a full second before the kill must have been committed.
+            int32_t mustHave = previous;
+            for (const auto& [when, round] : written)
+                if (killedAt - when >= 1s) mustHave = round;
+
+            // The child carried on from what the last kill left in the file.
+            EXPECT_EQ(written.front().second, previous + 1);
+
+            Log log(false);
+            int32_t persisted = 0;
+            std::string last;
+            {
+                PrefStore store(file, log);
+                persisted = store.GetInt("Sayaç");
+                last = store.GetString("Son");
+                for (const auto& entry : store.Snapshot()) {
+                    if (entry.key.rfind("Yük", 0) != 0) continue;
+                    EXPECT_GE(entry.stringValue.size(), 900u) << entry.key;
+                    EXPECT_EQ(entry.stringValue.find_first_not_of(entry.stringValue[0]), std::string::npos)
+                        << entry.key << " holds a torn value";
+                }
+            }
+            EXPECT_FALSE(HasErrorsOrWarnings(log));
+            EXPECT_TRUE(test::DamagedCopies(dir.Path(), "prefs.sqlite").empty());
+            EXPECT_EQ(test::IntegrityCheck(file), "ok");
+
+            EXPECT_LE(persisted, written.back().second) << "the file holds a round that was never written";
+            EXPECT_GE(persisted, mustHave) << "lost rounds written more than a second before the kill";
+            // "Son" is written right after "Sayaç" in each round; a commit may fall between the two.
+            const int32_t son = last.empty() ? 0 : std::stoi(last);
+            EXPECT_TRUE(son == persisted || son == persisted - 1) << "Sayaç " << persisted << ", Son " << last;
+            previous = persisted;
+        }
+    }
+    EXPECT_GT(previous, 0) << "no run ever committed anything";
+}
+
+TEST(PrefStoreCrashTest, AProcessMeetingADamagedFileSetsItAsideAndStartsFresh) {
+    test::ScratchDir dir;
+    const auto file = dir.Path() / "prefs.sqlite";
+    std::string garbage(6000, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919 + 13) % 251);
+    test::WriteBytes(file, garbage);
+
+    auto dump = [&](std::vector<std::string>& lines) {
+        test::ChildProcess child({PREFSTORE_CHILD, "dump", file.string()});
+        while (auto line = child.ReadLine(60s)) lines.push_back(*line);
+        return child.Wait();
+    };
+    std::vector<std::string> lines;
+    int status = dump(lines);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_EQ(lines.size(), 1u) << "expected a single error line and no entries";
+    EXPECT_EQ(lines[0].rfind("log\terror\t", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("damaged"), std::string::npos) << lines[0];
+    const auto copies = test::DamagedCopies(dir.Path(), "prefs.sqlite");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(test::ReadBytes(copies[0]) == garbage) << "the damaged file must be kept exactly as found";
+
+    // The next launch finds a sound, empty store and says nothing.
+    lines.clear();
+    status = dump(lines);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(lines.empty()) << lines[0];
+    EXPECT_EQ(test::DamagedCopies(dir.Path(), "prefs.sqlite").size(), 1u);
+}
+
+}  // namespace
+}  // namespace th
