@@ -19,6 +19,18 @@ inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); 
 // Wraps an angle in degrees to [0, 360).
 float Repeat360(float degrees);
 
+struct Vec2 {
+    float x = 0, y = 0;
+    constexpr Vec2() = default;
+    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr Vec2 operator+(const Vec2& o) const { return {x + o.x, y + o.y}; }
+    constexpr Vec2 operator-(const Vec2& o) const { return {x - o.x, y - o.y}; }
+    constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
+    Vec2& operator+=(const Vec2& o) { return *this = *this + o; }
+    bool operator==(const Vec2& o) const { return (x - o.x) * (x - o.x) + (y - o.y) * (y - o.y) < 1e-10f; }
+    float Magnitude() const { return std::sqrt(x * x + y * y); }
+};
+
 struct Vec3 {
     float x = 0, y = 0, z = 0;
 

@@ -1,5 +1,17 @@
 # Sources of src/engine/core
 list(APPEND ENGINE_SOURCES
-  core/Math.cpp
+  core/Component.cpp
+  core/Engine.cpp
+  core/EngineTypes.cpp
+  core/Entity.cpp
+  core/Input.cpp
+  core/Layers.cpp
   core/Log.cpp
+  core/Math.cpp
+  core/Random.cpp
+  core/Scene.cpp
+  core/SceneLibrary.cpp
+  core/Scheduler.cpp
+  core/Transform.cpp
+  core/TypeRegistry.cpp
 )

@@ -1,0 +1,137 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneLibrary.h"
+#include "engine/store/PrefStore.h"
+
+namespace th {
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+    log_ = std::make_unique<Log>(config_.echoLog);
+    random_.SetLog(log_.get());
+    time_.fixedDeltaTime = config_.fixedDeltaTime;
+    std::filesystem::path storeFile;
+    if (!config_.dataDir.empty()) storeFile = config_.dataDir / "prefs.sqlite";
+    prefs_ = std::make_unique<PrefStore>(storeFile, *log_);
+    library_ = std::make_unique<SceneLibrary>(*this, config_.assetDir);
+    RegisterEngineTypes(types_);
+}
+
+Engine::~Engine() {
+    if (scene_) {
+        for (auto& s : systems_) s->OnSceneUnloading(*scene_);
+        scene_->Unload();
+        scene_.reset();
+    }
+    for (auto& s : systems_) s->OnQuit();
+    if (prefs_) prefs_->Save();
+    systems_.clear();
+    services_.clear();
+}
+
+void Engine::LoadScene(int index) { pendingLoad_ = index; }
+
+void Engine::LoadSceneNow(int index) { LoadSceneFileNow(library_->SceneFile(index), index); }
+
+void Engine::LoadSceneFileNow(const std::filesystem::path& file, int index) {
+    // Validate before the current scene goes, so a broken file leaves the game where it was.
+    library_->CheckSceneFile(file);
+    prefs_->Save();
+    if (scene_) {
+        for (auto& s : systems_) s->OnSceneUnloading(*scene_);
+        scene_->Unload();
+        scene_.reset();
+    }
+    pendingLoad_.reset();
+    auto next = std::make_unique<Scene>(*this, index, file.stem().string());
+    scene_ = std::move(next);
+    library_->LoadInto(*scene_, file);
+    for (auto& s : systems_) s->OnSceneLoaded(*scene_);
+}
+
+void Engine::Frame(float dt) {
+    if (dt < 0) dt = 0;
+    input_.BeginFrame();
+    time_.unscaledDeltaTime = dt;
+    time_.deltaTime = dt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += dt;
+    ++time_.frameCount;
+    if (scene_)
+        for (auto& s : systems_) s->BeginFrame(*scene_);
+    if (!scene_) {
+        input_.EndFrame();
+        return;
+    }
+    Scene& scene = *scene_;
+
+    // Components that became active since the last frame start before their first fixed step.
+    scene.RunStarts();
+    float frameDelta = time_.deltaTime;
+    fixedAccumulator_ += time_.deltaTime;
+    const double step = time_.fixedDeltaTime;
+    int steps = 0;
+    while (fixedAccumulator_ + 1e-7 >= step && steps < config_.maxFixedStepsPerFrame) {
+        fixedAccumulator_ -= step;
+        ++steps;
+        time_.inFixedStep = true;
+        time_.deltaTime = time_.fixedDeltaTime;
+        scene.RunFixedUpdate();
+        scene.ServicesFixedStep(time_.fixedDeltaTime);
+        time_.fixedTime += step;
+    }
+    if (steps == config_.maxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, step);
+    time_.inFixedStep = false;
+    time_.deltaTime = frameDelta;
+
+    scene.ServicesBeginFrame();
+    scene.RunStarts();
+    scene.RunUpdate();
+    scene.scheduler().ResumeRoutines();
+    scene.scheduler().RunDueInvokes();
+    scene.RunLateUpdate();
+    scene.ServicesEndFrame();
+    for (auto& s : systems_) s->Render(scene);
+    scene.ProcessDestroys();
+    input_.EndFrame();
+
+    if (pendingLoad_) {
+        int index = *pendingLoad_;
+        pendingLoad_.reset();
+        try {
+            LoadSceneNow(index);
+        } catch (const DataError& e) {
+            log_->Error(std::string("scene ") + std::to_string(index) + " cannot be loaded: " + e.what());
+        }
+    }
+}
+
+void Engine::OpenURL(const std::string& url) {
+    // Only web addresses: a scene or setting must not be able to launch a local program or file.
+    bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+    if (!web) {
+        log_->Error("OpenURL refused (not an http or https address): " + url);
+        return;
+    }
+    openedUrls_.push_back(url);
+    if (!config_.headless && urlOpener_) {
+        urlOpener_(url);
+    } else {
+        log_->Info("OpenURL " + url);
+    }
+}
+
+void Engine::SetQualityLevel(int level) {
+    level = std::clamp(level, 0, config_.qualityLevels - 1);
+    if (level == quality_) return;
+    quality_ = level;
+    ++qualityChanges_;
+    for (auto& l : qualityListeners_) l(level);
+}
+
+void Engine::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+
+void Engine::CommitStore() { prefs_->Save(); }
+
+}  // namespace th

@@ -1,0 +1,153 @@
+#pragma once
+// The engine: owns the clocks, the random source, the log, the input state, the store, the type
+// registry and the current scene, and runs frames in the order of docs/frame-order.md. The same engine
+// runs in a window and headless; game code never knows which.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace th {
+
+class PrefStore;
+class SceneLibrary;
+
+// Engine-wide machinery owned by a module (HTTP polling, the renderer, audio). Called in frame order.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void OnSceneLoaded(Scene& /*scene*/) {}
+    virtual void OnSceneUnloading(Scene& /*scene*/) {}
+    // Start of the frame, before the fixed steps: device input, finished HTTP transfers.
+    virtual void BeginFrame(Scene& /*scene*/) {}
+    // After LateUpdate: drawing.
+    virtual void Render(Scene& /*scene*/) {}
+    // When the store should commit now (pause, focus loss, exit).
+    virtual void OnQuit() {}
+};
+
+struct EngineConfig {
+    bool headless = true;
+    // Where the build table and templates live.
+    std::filesystem::path assetDir = TIMBERHAUL_ASSET_DIR;
+    // Where saves and settings live. Empty: the store stays in memory (tests).
+    std::filesystem::path dataDir;
+    uint64_t seed = 1;
+    float fixedDeltaTime = 1.0f / 60.0f;
+    // A frame never runs more fixed steps than this, so a long hitch cannot snowball.
+    int maxFixedStepsPerFrame = 8;
+    bool echoLog = true;
+    int qualityLevels = 5;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const EngineConfig& config() const { return config_; }
+    TypeRegistry& types() { return types_; }
+    const TypeRegistry& types() const { return types_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    Log& log() { return *log_; }
+    Input& input() { return input_; }
+    PrefStore& prefs() { return *prefs_; }
+    SceneLibrary& library() { return *library_; }
+
+    // ---- scenes ----
+    // Requests scene `index` of the build table; it replaces the current one at the end of the frame.
+    void LoadScene(int index);
+    // Loads at once (start-up, scripts). Throws DataError when the scene cannot be loaded; the current
+    // scene is then left as it was.
+    void LoadSceneNow(int index);
+    // Loads a scene file that is not in the build table (test scenes) under the given index.
+    void LoadSceneFileNow(const std::filesystem::path& file, int index);
+    Scene* scene() const { return scene_.get(); }
+    int currentSceneIndex() const { return scene_ ? scene_->index() : -1; }
+    std::optional<int> pendingSceneLoad() const { return pendingLoad_; }
+
+    // ---- frames ----
+    // Runs one frame of `dt` unscaled seconds.
+    void Frame(float dt);
+
+    // ---- platform ----
+    // Hands an http(s) address to the device's browser. Headless runs log it instead.
+    void OpenURL(const std::string& url);
+    void SetUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+
+    int qualityLevel() const { return quality_; }
+    // Out-of-range levels are clamped. Setting the current level again does nothing at all.
+    void SetQualityLevel(int level);
+    int qualityLevelCount() const { return config_.qualityLevels; }
+    // How many times the level actually changed (tests, benchmarks).
+    int qualityChanges() const { return qualityChanges_; }
+    void AddQualityListener(std::function<void(int)> listener) { qualityListeners_.push_back(std::move(listener)); }
+
+    // ---- modules ----
+    void AddSystem(std::unique_ptr<EngineSystem> system);
+    template <class T>
+    T* FindSystem() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    // Engine-wide services by type (HTTP client, settings...).
+    template <class T>
+    void SetService(std::shared_ptr<T> service) {
+        services_[std::type_index(typeid(T))] = std::move(service);
+    }
+    template <class T>
+    T* GetService() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // Commits the store (pause, focus loss, exit).
+    void CommitStore();
+
+private:
+    void SwapScene(std::unique_ptr<Scene> next);
+
+    EngineConfig config_;
+    std::unique_ptr<Log> log_;
+    TypeRegistry types_;
+    Time time_;
+    Random random_;
+    Input input_;
+    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<SceneLibrary> library_;
+    std::unique_ptr<Scene> scene_;
+    std::optional<int> pendingLoad_;
+    double fixedAccumulator_ = 0;
+    int quality_ = 0;
+    int qualityChanges_ = 0;
+    std::vector<std::function<void(int)>> qualityListeners_;
+    std::function<void(const std::string&)> urlOpener_;
+    std::vector<std::string> openedUrls_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+};
+
+// Registers the engine's own component types (widgets, physics, audio...). Each module adds its types
+// in its own Register function, called from here.
+void RegisterEngineTypes(TypeRegistry& types);
+
+}  // namespace th

@@ -1,0 +1,28 @@
+#include "engine/core/Layers.h"
+
+#include <charconv>
+
+namespace th {
+
+namespace {
+const char* const kNames[layers::kCount] = {
+    "Default", "TransparentFX", "Ignore Raycast", "Vehicle", "Water", "UI", "Terrain", "Cargo", "Trigger", "Minimap",
+};
+}
+
+std::string LayerName(int layer) {
+    if (layer < 0 || layer >= layers::kCount) return "";
+    if (kNames[layer]) return kNames[layer];
+    return "Layer " + std::to_string(layer);
+}
+
+std::optional<int> LayerFromName(std::string_view name) {
+    for (int i = 0; i < layers::kCount; ++i)
+        if (LayerName(i) == name) return i;
+    int v = -1;
+    auto res = std::from_chars(name.data(), name.data() + name.size(), v);
+    if (res.ec == std::errc() && res.ptr == name.data() + name.size() && v >= 0 && v < layers::kCount) return v;
+    return std::nullopt;
+}
+
+}  // namespace th

@@ -1,0 +1,36 @@
+#pragma once
+// The project's one table of the 32 physics layers. An entity's layer decides what its colliders touch
+// and which ray-cast masks see them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace th {
+
+namespace layers {
+constexpr int kDefault = 0;
+constexpr int kTransparentFX = 1;
+constexpr int kIgnoreRaycast = 2;
+constexpr int kVehicle = 3;
+constexpr int kWater = 4;
+constexpr int kUI = 5;
+constexpr int kTerrain = 6;
+constexpr int kCargo = 7;
+constexpr int kTrigger = 8;
+constexpr int kMinimap = 9;
+constexpr int kCount = 32;
+}  // namespace layers
+
+using LayerMask = uint32_t;
+constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
+// What a ray cast sees when the caller names no mask: everything but the ignore-ray-cast layer.
+constexpr LayerMask kDefaultRaycastMask = kAllLayers & ~(1u << layers::kIgnoreRaycast);
+
+// Name of a layer ("Default", "Ignore Raycast", ... "Layer 17" for unnamed ones).
+std::string LayerName(int layer);
+// Layer by name or by its decimal number; nullopt when unknown.
+std::optional<int> LayerFromName(std::string_view name);
+
+}  // namespace th

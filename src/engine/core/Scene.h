@@ -1,0 +1,171 @@
+#pragma once
+// A scene: the entities of one level, their per-frame lists and their scheduler. Scenes are loaded by
+// the engine from scene files and replace each other entirely; only the store and the process-wide
+// values survive a load.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace th {
+
+class Engine;
+
+// Per-scene machinery owned by an engine module (the physics world, the pointer dispatcher...). Created
+// on first use with Scene::Service<T>() and called in the frame phases.
+class SceneService {
+public:
+    virtual ~SceneService() = default;
+    // One physics step, after every FixedUpdate of the step.
+    virtual void FixedStep(float /*dt*/) {}
+    // Before Update: input, pointer events.
+    virtual void BeginFrame() {}
+    // After LateUpdate, before the deferred destroys.
+    virtual void EndFrame() {}
+    // An entity's subtree is about to be destroyed / a component is about to end.
+    virtual void OnComponentDestroyed(Component& /*c*/) {}
+};
+
+class Scene {
+public:
+    Scene(Engine& engine, int index, std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return engine_; }
+    int index() const { return index_; }
+    const std::string& name() const { return name_; }
+
+    // A new, active, empty entity at the root (or under `parent`, keeping identity local pose).
+    Entity& CreateEntity(std::string name, Entity* parent = nullptr);
+    // A copy of a template file, at the root, with the template's own pose unless one is given.
+    // Its components wake at once. Throws DataError for a missing or bad template.
+    Entity& Instantiate(const TemplateRef& templ);
+    Entity& Instantiate(const TemplateRef& templ, const Vec3& position, const Quat& rotation);
+
+    // Deferred to the end of the frame; the entity's subtree goes with it.
+    void Destroy(Entity& entity);
+    void Destroy(Component& component);
+
+    // The first active entity carrying `tag`, in creation order.
+    Entity* FindWithTag(std::string_view tag) const;
+    std::vector<Entity*> FindAllWithTag(std::string_view tag) const;
+    // By path of names from the root ("HUD/Panel/Time"), active or not.
+    Entity* Find(std::string_view path) const;
+    // The first component of a type (active and enabled ones unless includeInactive).
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    Component* FindObjectOfType(const TypeInfo& type, bool includeInactive = false) const;
+
+    const std::vector<std::shared_ptr<Entity>>& entities() const { return entities_; }
+    std::vector<Entity*> roots() const;
+    Scheduler& scheduler() { return scheduler_; }
+
+    template <class T>
+    T& Service();
+    template <class T>
+    T* FindService() const;
+
+    // Frame phases, driven by the engine.
+    void RunFixedUpdate();
+    void RunStarts();
+    void RunUpdate();
+    void RunLateUpdate();
+    void ServicesFixedStep(float dt);
+    void ServicesBeginFrame();
+    void ServicesEndFrame();
+    void ProcessDestroys();
+    // Ends every component (OnDisable, OnDestroy) before the scene is dropped.
+    void Unload();
+
+    // Loader support: components added while a file is read wake only once all fields are set.
+    Component& AddComponentDeferred(Entity& e, const TypeInfo& type);
+    void Activate(const std::vector<Entity*>& created);
+
+private:
+    friend class Entity;
+    friend class Component;
+
+    void Attach(const std::shared_ptr<Component>& c);
+    void WakeIfActive(Component& c);
+    // Brings a component's cached active-and-enabled flag up to date and runs OnEnable/OnDisable.
+    void UpdateActiveState(Component& c);
+    void CollectSubtree(Entity& e, std::vector<Entity*>& out);
+    void EndComponent(Component& c);
+
+    Engine& engine_;
+    int index_;
+    std::string name_;
+    Scheduler scheduler_;
+    std::vector<std::shared_ptr<Entity>> entities_;
+    std::vector<std::shared_ptr<Component>> updateList_, lateList_, fixedList_;
+    std::vector<std::weak_ptr<Component>> startQueue_;
+    std::vector<std::weak_ptr<Entity>> destroyEntities_;
+    std::vector<std::weak_ptr<Component>> destroyComponents_;
+    std::vector<std::unique_ptr<SceneService>> services_;
+    std::unordered_map<std::type_index, SceneService*> serviceByType_;
+    bool unloaded_ = false;
+};
+
+template <class T>
+T* Scene::FindObjectOfType(bool includeInactive) const {
+    for (const auto& e : entities_) {
+        if (!e->IsAlive()) continue;
+        for (const auto& c : e->components())
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                if (c->IsAlive() && (includeInactive || c->isActiveAndEnabled())) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (const auto& e : entities_) {
+        if (!e->IsAlive()) continue;
+        for (const auto& c : e->components())
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                if (c->IsAlive() && (includeInactive || c->isActiveAndEnabled())) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+T& Scene::Service() {
+    auto it = serviceByType_.find(std::type_index(typeid(T)));
+    if (it != serviceByType_.end()) return static_cast<T&>(*it->second);
+    auto s = std::make_unique<T>(*this);
+    T& ref = *s;
+    serviceByType_[std::type_index(typeid(T))] = s.get();
+    services_.push_back(std::move(s));
+    return ref;
+}
+
+template <class T>
+T* Scene::FindService() const {
+    auto it = serviceByType_.find(std::type_index(typeid(T)));
+    return it == serviceByType_.end() ? nullptr : static_cast<T*>(it->second);
+}
+
+}  // namespace th
+
+namespace th {
+
+const TypeRegistry& SceneTypes(const Scene& scene);
+
+template <class T>
+T& Entity::AddComponent() {
+    return static_cast<T&>(AddComponent(SceneTypes(scene_).Get<T>()));
+}
+
+}  // namespace th

@@ -1,0 +1,368 @@
+#include "engine/core/SceneLibrary.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
+
+namespace th {
+
+namespace {
+
+const std::set<std::string> kEntityKeys = {"name",  "tag",        "layer",    "active",  "position",
+                                           "rotation", "scale",   "components", "children", "comment"};
+const std::set<std::string> kInstanceKeys = {"template", "name", "tag", "layer", "active", "position", "rotation",
+                                             "scale", "comment"};
+
+struct PendingFields {
+    Component* component;
+    const Json* json;
+    std::string where;
+    Entity* root;  // references resolve from here; nullptr: from the scene root
+};
+
+// Builds entities from JSON into a scene. Fields are set only once every entity exists, so references
+// may point forward in the file.
+class Builder : public RefResolver {
+public:
+    Builder(SceneLibrary& lib, Scene& scene, std::string file) : lib_(lib), scene_(scene), file_(std::move(file)) {}
+
+    // `templateRoot`: this entity is the root of a template copy, so references below it resolve from it.
+    Entity& Build(const Json& j, Entity* parent, Entity* root, bool templateRoot, int depth) {
+        if (depth > 64) throw DataError(file_ + ": entities nested deeper than 64 levels");
+        if (!j.is_object()) throw DataError(file_ + ": an entity must be an object, got " + JsonKindName(j));
+        if (j.contains("template")) return BuildInstance(j, parent, depth);
+
+        std::string name = j.value("name", std::string());
+        if (!j.contains("name") || !j["name"].is_string() || name.empty())
+            throw DataError(file_ + ": entity under '" + (parent ? parent->Path() : std::string("<root>")) +
+                            "' needs a non-empty \"name\"");
+        Entity& e = scene_.CreateEntity(name, parent);
+        created_.push_back(&e);
+        if (templateRoot) root = &e;
+        std::string where = file_ + ": entity '" + e.Path() + "'";
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!kEntityKeys.count(it.key())) throw DataError(where + ": unknown key \"" + it.key() + "\"");
+        ApplyEntityKeys(e, j, where);
+        Entity* fieldRoot = root;
+        if (j.contains("components")) {
+            const Json& comps = j["components"];
+            if (!comps.is_array()) throw DataError(where + ": \"components\" must be a list");
+            for (const Json& cj : comps) {
+                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+                    throw DataError(where + ": each component needs a \"type\" string");
+                std::string typeName = cj["type"].get<std::string>();
+                const TypeInfo* type = scene_.engine().types().Find(typeName);
+                if (!type) throw DataError(where + ": unknown component type '" + typeName + "'");
+                Component& c = scene_.AddComponentDeferred(e, *type);
+                if (cj.contains("enabled")) {
+                    if (!cj["enabled"].is_boolean())
+                        throw DataError(where + ": component '" + typeName + "': \"enabled\" must be true or false");
+                    c.SetEnabled(cj["enabled"].get<bool>());
+                }
+                pending_.push_back({&c, &cj, where + ": component '" + typeName + "'", fieldRoot});
+            }
+        }
+        if (j.contains("children")) {
+            const Json& kids = j["children"];
+            if (!kids.is_array()) throw DataError(where + ": \"children\" must be a list");
+            for (const Json& k : kids) Build(k, &e, root, false, depth + 1);
+        }
+        return e;
+    }
+
+    void ApplyFields() {
+        for (auto& p : pending_) {
+            currentRoot_ = p.root;
+            for (auto it = p.json->begin(); it != p.json->end(); ++it) {
+                const std::string& key = it.key();
+                if (key == "type" || key == "enabled" || key == "comment") continue;
+                const FieldInfo* f = p.component->type().FindField(key);
+                if (!f) throw DataError(p.where + ": unknown field '" + key + "'");
+                if (!f->sceneSettable)
+                    throw DataError(p.where + ": field '" + key + "' is internal state; scenes cannot set it");
+                try {
+                    f->set(*p.component, it.value(), *this);
+                } catch (const DataError& e) {
+                    throw DataError(p.where + ": field '" + key + "': " + e.what());
+                } catch (const Json::exception& e) {
+                    throw DataError(p.where + ": field '" + key + "': " + e.what());
+                }
+            }
+        }
+        pending_.clear();
+    }
+
+    Entity& ResolveEntity(const std::string& path) override {
+        Entity* e = currentRoot_ ? currentRoot_->FindChild(path) : (path.empty() ? nullptr : scene_.Find(path));
+        if (!e || !e->IsAlive())
+            throw DataError("no entity at path '" + path + "'" +
+                            (currentRoot_ ? " below template root '" + currentRoot_->name() + "'" : std::string()));
+        return *e;
+    }
+    void CheckTemplate(const std::string& name) override { lib_.ValidateTemplate(name); }
+
+    const std::vector<Entity*>& created() const { return created_; }
+
+    void ApplyEntityKeys(Entity& e, const Json& j, const std::string& where) {
+        struct NoRefs : RefResolver {
+            Entity& ResolveEntity(const std::string& p) override { throw DataError("unexpected reference " + p); }
+            void CheckTemplate(const std::string&) override {}
+        } none;
+        try {
+            if (j.contains("tag")) {
+                if (!j["tag"].is_string()) throw DataError("\"tag\" must be a string");
+                e.SetTag(j["tag"].get<std::string>());
+            }
+            if (j.contains("layer")) {
+                const Json& l = j["layer"];
+                std::optional<int> layer;
+                if (l.is_string()) layer = LayerFromName(l.get<std::string>());
+                if (l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() < 32) layer = l.get<int>();
+                if (!layer) throw DataError("\"layer\" must be a layer name or a number from 0 to 31");
+                e.SetLayer(*layer);
+            }
+            if (j.contains("position")) {
+                Vec3 p;
+                FieldTraits<Vec3>::FromJson(p, j["position"], none);
+                e.transform().SetLocalPosition(p);
+            }
+            if (j.contains("rotation")) {
+                Quat q;
+                FieldTraits<Quat>::FromJson(q, j["rotation"], none);
+                e.transform().SetLocalRotation(q);
+            }
+            if (j.contains("scale")) {
+                Vec3 s;
+                FieldTraits<Vec3>::FromJson(s, j["scale"], none);
+                e.transform().SetLocalScale(s);
+            }
+            if (j.contains("active")) {
+                if (!j["active"].is_boolean()) throw DataError("\"active\" must be true or false");
+                e.SetActive(j["active"].get<bool>());
+            }
+        } catch (const DataError& err) {
+            throw DataError(where + ": " + err.what());
+        }
+    }
+
+private:
+    Entity& BuildInstance(const Json& j, Entity* parent, int depth) {
+        std::string where = file_ + ": template copy under '" + (parent ? parent->Path() : std::string("<root>")) + "'";
+        if (!j["template"].is_string()) throw DataError(where + ": \"template\" must be a template name");
+        std::string name = j["template"].get<std::string>();
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!kInstanceKeys.count(it.key())) throw DataError(where + ": unknown key \"" + it.key() + "\"");
+        try {
+            lib_.ValidateTemplate(name);
+        } catch (const DataError& e) {
+            throw DataError(where + ": " + e.what());
+        }
+        const Json& tj = lib_ParseTemplate(name);
+        std::string saved = file_;
+        file_ = "template '" + name + "'";
+        Entity& e = Build(tj, parent, nullptr, true, depth + 1);
+        file_ = saved;
+        ApplyEntityKeys(e, j, file_ + ": entity '" + e.Path() + "'");
+        if (j.contains("name")) {
+            if (!j["name"].is_string() || j["name"].get<std::string>().empty())
+                throw DataError(where + ": \"name\" must be a non-empty string");
+            e.SetName(j["name"].get<std::string>());
+        }
+        return e;
+    }
+
+    const Json& lib_ParseTemplate(const std::string& name);
+
+    SceneLibrary& lib_;
+    Scene& scene_;
+    std::string file_;
+    std::vector<PendingFields> pending_;
+    std::vector<Entity*> created_;
+    Entity* currentRoot_ = nullptr;
+
+public:
+    std::function<const Json&(const std::string&)> templateSource;
+};
+
+const Json& Builder::lib_ParseTemplate(const std::string& name) { return templateSource(name); }
+
+std::string LineColumn(const std::string& text, size_t byte) {
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < text.size() && i + 1 < byte; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(col);
+}
+
+}  // namespace
+
+SceneLibrary::SceneLibrary(Engine& engine, std::filesystem::path assetDir)
+    : engine_(engine), assetDir_(std::move(assetDir)) {}
+
+Json SceneLibrary::ParseJsonFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw DataError(file.string() + ": cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    try {
+        return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const Json::parse_error& e) {
+        throw DataError(file.string() + ":" + LineColumn(text, e.byte) + ": malformed JSON: " + e.what());
+    }
+}
+
+const std::vector<std::filesystem::path>& SceneLibrary::BuildTable() {
+    if (build_) return *build_;
+    auto file = assetDir_ / "build.json";
+    Json j = ParseJsonFile(file);
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+        throw DataError(file.string() + ": expected {\"scenes\": [file, ...]}");
+    std::vector<std::filesystem::path> out;
+    for (size_t i = 0; i < j["scenes"].size(); ++i) {
+        const Json& s = j["scenes"][i];
+        if (!s.is_string()) throw DataError(file.string() + ": scene " + std::to_string(i) + " must be a file name");
+        std::filesystem::path rel = s.get<std::string>();
+        if (rel.is_absolute() || rel.lexically_normal().string().rfind("..", 0) == 0)
+            throw DataError(file.string() + ": scene " + std::to_string(i) + " must stay inside the asset folder");
+        out.push_back(assetDir_ / rel);
+    }
+    build_ = std::move(out);
+    return *build_;
+}
+
+std::filesystem::path SceneLibrary::SceneFile(int index) {
+    const auto& table = BuildTable();
+    if (index < 0 || index >= static_cast<int>(table.size()))
+        throw DataError("scene " + std::to_string(index) + " is not in the build table (" +
+                        std::to_string(table.size()) + " scenes)");
+    return table[index];
+}
+
+const Json& SceneLibrary::TemplateJson(const std::string& name) {
+    auto it = templates_.find(name);
+    if (it != templates_.end()) return it->second;
+    // Template names are plain names: no path may lead out of the template folder.
+    bool plain = !name.empty() && name.find("..") == std::string::npos && name.find('\\') == std::string::npos &&
+                 name.front() != '/';
+    if (!plain) throw DataError("'" + name + "' is not a valid template name");
+    auto file = assetDir_ / "templates" / (name + ".json");
+    if (!std::filesystem::exists(file)) throw DataError("no template named '" + name + "' (" + file.string() + ")");
+    Json j = ParseJsonFile(file);
+    if (!j.is_object() || !j.contains("entity") || !j["entity"].is_object())
+        throw DataError(file.string() + ": expected {\"entity\": {...}}");
+    return templates_.emplace(name, std::move(j)).first->second;
+}
+
+void SceneLibrary::ValidateTemplate(const std::string& name) {
+    auto v = templateVerdicts_.find(name);
+    if (v != templateVerdicts_.end()) {
+        if (!v->second.empty()) throw DataError(v->second);
+        return;
+    }
+    if (std::find(validating_.begin(), validating_.end(), name) != validating_.end())
+        throw DataError("template '" + name + "' contains a copy of itself");
+    validating_.push_back(name);
+    std::string verdict;
+    try {
+        const Json& tj = TemplateJson(name);
+        Scene scratch(engine_, -1, "check");
+        Builder b(*this, scratch, "template '" + name + "'");
+        b.templateSource = [this](const std::string& n) -> const Json& { return TemplateJson(n)["entity"]; };
+        b.Build(tj["entity"], nullptr, nullptr, true, 0);
+        b.ApplyFields();
+    } catch (const DataError& e) {
+        verdict = e.what();
+    }
+    validating_.pop_back();
+    templateVerdicts_[name] = verdict;
+    if (!verdict.empty()) throw DataError(verdict);
+}
+
+Entity& SceneLibrary::Instantiate(Scene& scene, const TemplateRef& templ, const Vec3* position,
+                                  const Quat* rotation) {
+    try {
+        ValidateTemplate(templ.name);
+        Builder b(*this, scene, "template '" + templ.name + "'");
+        b.templateSource = [this](const std::string& n) -> const Json& { return TemplateJson(n)["entity"]; };
+        Entity& root = b.Build(TemplateJson(templ.name)["entity"], nullptr, nullptr, true, 0);
+        b.ApplyFields();
+        if (position) root.transform().SetPosition(*position);
+        if (rotation) root.transform().SetRotation(*rotation);
+        scene.Activate(b.created());
+        return root;
+    } catch (const DataError& e) {
+        engine_.log().Error(std::string("cannot copy template: ") + e.what());
+        Entity& empty = scene.CreateEntity(templ.name.empty() ? "missing template" : templ.name);
+        return empty;
+    }
+}
+
+void SceneLibrary::LoadInto(Scene& scene, const std::filesystem::path& file) {
+    Json j = ParseJsonFile(file);
+    std::string fname = file.string();
+    if (!j.is_object() || !j.contains("entities") || !j["entities"].is_array())
+        throw DataError(fname + ": expected {\"entities\": [...]}");
+    Builder b(*this, scene, fname);
+    b.templateSource = [this](const std::string& n) -> const Json& { return TemplateJson(n)["entity"]; };
+    for (const Json& ej : j["entities"]) b.Build(ej, nullptr, nullptr, false, 0);
+    b.ApplyFields();
+    scene.Activate(b.created());
+}
+
+void SceneLibrary::CheckSceneFile(const std::filesystem::path& file) {
+    Json j = ParseJsonFile(file);
+    std::string fname = file.string();
+    if (!j.is_object() || !j.contains("entities") || !j["entities"].is_array())
+        throw DataError(fname + ": expected {\"entities\": [...]}");
+    Scene scratch(engine_, -1, "check");
+    Builder b(*this, scratch, fname);
+    b.templateSource = [this](const std::string& n) -> const Json& { return TemplateJson(n)["entity"]; };
+    for (const Json& ej : j["entities"]) b.Build(ej, nullptr, nullptr, false, 0);
+    b.ApplyFields();
+}
+
+std::vector<std::string> SceneLibrary::TemplateNames() const {
+    std::vector<std::string> out;
+    auto dir = assetDir_ / "templates";
+    if (!std::filesystem::exists(dir)) return out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".json") out.push_back(entry.path().stem().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> SceneLibrary::CheckAll() {
+    std::vector<std::string> problems;
+    for (const auto& name : TemplateNames()) {
+        try {
+            ValidateTemplate(name);
+        } catch (const DataError& e) {
+            problems.push_back(e.what());
+        }
+    }
+    try {
+        for (const auto& file : BuildTable()) {
+            try {
+                CheckSceneFile(file);
+            } catch (const DataError& e) {
+                problems.push_back(e.what());
+            }
+        }
+    } catch (const DataError& e) {
+        problems.push_back(e.what());
+    }
+    return problems;
+}
+
+}  // namespace th

@@ -1,0 +1,66 @@
+#pragma once
+// Scene files, templates and the build table. Everything read from outside is validated against the
+// type registry; a problem is reported with the file, the entity, the component and the field.
+//
+// build table (assets/build.json):  {"scenes": ["scenes/menu.json", "scenes/mission1.json", ...]}
+// scene file:                       {"entities": [ENTITY, ...]}
+// template file (templates/N.json): {"entity": ENTITY}
+// ENTITY: {"name", "tag", "layer", "active", "position", "rotation" (Euler degrees or [x,y,z,w]), "scale",
+//          "components": [{"type": "Text", "enabled": true, FIELD: VALUE, ...}], "children": [ENTITY, ...]}
+//      or {"template": "Truck0", "name"?, "position"?, "rotation"?, "active"?, "tag"?} for a copy of a template.
+// References name entities by path: from the scene root in a scene file ("HUD/Panel/Time"), from the
+// template's root in a template ("" is the root itself, "Cab/Light" a descendant).
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/TypeRegistry.h"
+
+namespace th {
+
+class Engine;
+class Scene;
+class Entity;
+
+class SceneLibrary {
+public:
+    SceneLibrary(Engine& engine, std::filesystem::path assetDir);
+
+    const std::filesystem::path& assetDir() const { return assetDir_; }
+    // Scene files by build index; reads the build table on first use. Throws DataError.
+    const std::vector<std::filesystem::path>& BuildTable();
+    std::filesystem::path SceneFile(int index);
+    int SceneCount() { return static_cast<int>(BuildTable().size()); }
+
+    // Reads `file` into `scene` and wakes its components. Throws DataError; the scene is then unusable.
+    void LoadInto(Scene& scene, const std::filesystem::path& file);
+    // A copy of a template in `scene`, awake. A broken template is logged and gives an empty entity of the
+    // template's name, so that the game keeps running.
+    Entity& Instantiate(Scene& scene, const TemplateRef& templ, const Vec3* position, const Quat* rotation);
+
+    std::vector<std::string> TemplateNames() const;
+    // Validates a template fully (once; the verdict is cached). Throws DataError.
+    void ValidateTemplate(const std::string& name);
+    // Validates every scene of the build table and every template; returns the problems found.
+    std::vector<std::string> CheckAll();
+    // Validates one scene file by loading it into a scratch scene without waking it.
+    void CheckSceneFile(const std::filesystem::path& file);
+
+    static Json ParseJsonFile(const std::filesystem::path& file);
+
+private:
+    const Json& TemplateJson(const std::string& name);
+
+    Engine& engine_;
+    std::filesystem::path assetDir_;
+    std::optional<std::vector<std::filesystem::path>> build_;
+    std::map<std::string, Json> templates_;
+    std::map<std::string, std::string> templateVerdicts_;  // "" = valid
+    std::vector<std::string> validating_;                  // guards against a template that contains itself
+};
+
+}  // namespace th

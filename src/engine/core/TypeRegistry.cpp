@@ -1,0 +1,185 @@
+#include "engine/core/TypeRegistry.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "engine/core/Entity.h"
+
+namespace th {
+
+Json FloatToJson(float f) {
+    if (!std::isfinite(f)) return nullptr;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, f);
+    *res.ptr = '\0';
+    return Json(std::strtod(buf, nullptr));
+}
+
+std::string JsonKindName(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "an integer";
+        case Json::value_t::number_float: return "a number";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::array: return "a list";
+        case Json::value_t::object: return "an object";
+        default: return "an unsupported value";
+    }
+}
+
+float JsonToFloat(const Json& j, std::string_view what) {
+    if (!j.is_number()) throw DataError("expected " + std::string(what) + ", got " + JsonKindName(j));
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        throw DataError("number out of range for a float");
+    return static_cast<float>(d);
+}
+
+void FieldTraits<int32_t>::FromJson(int32_t& v, const Json& j, RefResolver&) {
+    if (!j.is_number_integer()) throw DataError("expected an integer, got " + JsonKindName(j));
+    int64_t x = j.get<int64_t>();
+    if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
+        throw DataError("integer out of the 32-bit range: " + std::to_string(x));
+    v = static_cast<int32_t>(x);
+}
+
+namespace {
+void ReadFloats(const Json& j, float* out, size_t n, const char* what) {
+    for (size_t i = 0; i < n; ++i) out[i] = JsonToFloat(j[i], what);
+}
+}  // namespace
+
+void FieldTraits<Vec3>::FromJson(Vec3& v, const Json& j, RefResolver&) {
+    if (!j.is_array() || j.size() != 3) throw DataError("expected [x, y, z], got " + JsonKindName(j));
+    float f[3];
+    ReadFloats(j, f, 3, "a number in [x, y, z]");
+    v = {f[0], f[1], f[2]};
+}
+
+void FieldTraits<Quat>::FromJson(Quat& q, const Json& j, RefResolver&) {
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+        throw DataError("expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " + JsonKindName(j));
+    float f[4] = {0, 0, 0, 1};
+    ReadFloats(j, f, j.size(), "a number in a rotation");
+    q = j.size() == 3 ? Quat::Euler(f[0], f[1], f[2]) : Quat(f[0], f[1], f[2], f[3]).Normalized();
+}
+
+void FieldTraits<Color>::FromJson(Color& c, const Json& j, RefResolver&) {
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+        throw DataError("expected a colour [r, g, b] or [r, g, b, a], got " + JsonKindName(j));
+    float f[4] = {0, 0, 0, 1};
+    ReadFloats(j, f, j.size(), "a number in a colour");
+    c = {f[0], f[1], f[2], f[3]};
+}
+
+void FieldTraits<TemplateRef>::FromJson(TemplateRef& t, const Json& j, RefResolver& r) {
+    if (j.is_null()) {
+        t = {};
+        return;
+    }
+    if (!j.is_string()) throw DataError("expected a template name, got " + JsonKindName(j));
+    r.CheckTemplate(j.get<std::string>());
+    t.name = j.get<std::string>();
+}
+
+Json FieldTraits<Ref<Entity>>::ToJson(const Ref<Entity>& e) { return DescribeEntity(e.Get()); }
+
+void FieldTraits<Ref<Entity>>::FromJson(Ref<Entity>& e, const Json& j, RefResolver& r) {
+    if (j.is_null()) {
+        e.Reset();
+        return;
+    }
+    if (!j.is_string()) throw DataError("expected an entity path, got " + JsonKindName(j));
+    e = RefTo(&r.ResolveEntity(j.get<std::string>()));
+}
+
+Json DescribeEntity(const Entity* e) {
+    if (!e) return nullptr;
+    return Json{{"path", e->Path()}, {"active", e->activeInHierarchy()}};
+}
+
+Json DescribeComponent(const Component* c) {
+    if (!c) return nullptr;
+    Json j = DescribeEntity(&c->entity());
+    if (c->type().describe) c->type().describe(*c, j);
+    return j;
+}
+
+const char* ArgKindName(ArgKind k) {
+    switch (k) {
+        case ArgKind::None: return "no argument";
+        case ArgKind::Int: return "an integer";
+        case ArgKind::Float: return "a number";
+        case ArgKind::Bool: return "true or false";
+        case ArgKind::String: return "a string";
+    }
+    return "?";
+}
+
+Json ConvertArg(const OperationInfo& op, const Json& arg) {
+    switch (op.arg) {
+        case ArgKind::None: return nullptr;
+        case ArgKind::Int:
+            if (!arg.is_number_integer()) break;
+            {
+                int64_t x = arg.get<int64_t>();
+                if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max()) break;
+            }
+            return arg;
+        case ArgKind::Float:
+            if (!arg.is_number()) break;
+            return Json(JsonToFloat(arg, "a number"));
+        case ArgKind::Bool:
+            if (!arg.is_boolean()) break;
+            return arg;
+        case ArgKind::String:
+            if (!arg.is_string()) break;
+            return arg;
+    }
+    throw DataError("operation '" + op.name + "' takes " + ArgKindName(op.arg) + ", got " + JsonKindName(arg));
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view n) const {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const StaticValueInfo* TypeInfo::FindStatic(std::string_view n) const {
+    for (const auto& s : statics)
+        if (s.name == n) return &s;
+    return nullptr;
+}
+
+const OperationInfo* TypeInfo::FindOperation(std::string_view n) const {
+    for (const auto& o : operations)
+        if (o.name == n) return &o;
+    return nullptr;
+}
+
+const OperationInfo* TypeInfo::FindOperation(std::string_view n, ArgKind arg) const {
+    for (const auto& o : operations)
+        if (o.name == n && o.arg == arg) return &o;
+    return nullptr;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::Find(std::type_index t) const {
+    auto it = byCpp_.find(t);
+    return it == byCpp_.end() ? nullptr : it->second;
+}
+
+void TypeRegistry::ResetAllStatics() const {
+    for (const auto& t : types_)
+        if (t->resetStatics) t->resetStatics();
+}
+
+}  // namespace th

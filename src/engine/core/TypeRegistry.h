@@ -1,0 +1,384 @@
+#pragma once
+// The type registry: every component type registers its name, its fields (scene settings and internal
+// state, with the constructor's defaults), its process-wide values and the operations that controls,
+// delayed calls and scripts may call. Scene files, templates, UI bindings and the scenario runner all go
+// through it, so that a designer's typo is reported with its place instead of crashing the game.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace th {
+
+using Json = nlohmann::json;
+class Entity;
+
+// A bad value from outside (scene file, template, script). The message names what is wrong; callers add
+// where (file, entity, component, field).
+class DataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Names a template file (assets/templates/<name>.json). Copies are made with Scene::Instantiate.
+struct TemplateRef {
+    std::string name;
+    bool empty() const { return name.empty(); }
+    bool operator==(const TemplateRef&) const = default;
+};
+
+// Resolves references while fields are set from data.
+class RefResolver {
+public:
+    virtual ~RefResolver() = default;
+    // The entity at `path` (from the file's root), or a DataError naming the path.
+    virtual Entity& ResolveEntity(const std::string& path) = 0;
+    // Throws DataError when no template of that name exists.
+    virtual void CheckTemplate(const std::string& name) = 0;
+};
+
+// Floats go to JSON through their shortest decimal form, so dumps read 124.98333 rather than the
+// double expansion of the float.
+Json FloatToJson(float f);
+float JsonToFloat(const Json& j, std::string_view what);
+std::string JsonKindName(const Json& j);
+
+// JSON describing a reference: {"path", "active"} plus whatever the target's type describes.
+Json DescribeEntity(const Entity* e);
+Json DescribeComponent(const Component* c);
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    bool sceneSettable = true;
+    std::function<Json(const Component&)> get;
+    std::function<void(Component&, const Json&, RefResolver&)> set;
+};
+
+struct StaticValueInfo {
+    std::string name;
+    std::string typeName;
+    std::function<Json()> get;
+    std::function<void(const Json&)> set;
+};
+
+enum class ArgKind { None, Int, Float, Bool, String };
+const char* ArgKindName(ArgKind k);
+
+struct OperationInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    // `arg` is ignored for ArgKind::None; otherwise it must already be of the right kind (see ConvertArg).
+    std::function<void(Component&, const Json& arg)> call;
+};
+// Checks and converts an argument for `op`; throws DataError naming the expected kind.
+Json ConvertArg(const OperationInfo& op, const Json& arg);
+
+struct TypeInfo {
+    std::string name;
+    std::type_index cppType = typeid(void);
+    std::function<std::shared_ptr<Component>()> create;
+    unsigned callbacks = 0;
+    std::vector<FieldInfo> fields;
+    std::vector<StaticValueInfo> statics;
+    std::vector<OperationInfo> operations;
+    // Extra keys for dumps of a reference to a component of this type (a label's text and colour...).
+    std::function<void(const Component&, Json&)> describe;
+    // Resets the process-wide values to their initial values (tests, fresh runs).
+    std::function<void()> resetStatics;
+
+    const FieldInfo* FindField(std::string_view n) const;
+    const StaticValueInfo* FindStatic(std::string_view n) const;
+    // With several overloads of one name, the first registered wins unless `arg` picks another.
+    const OperationInfo* FindOperation(std::string_view n) const;
+    const OperationInfo* FindOperation(std::string_view n, ArgKind arg) const;
+};
+
+template <class T>
+struct FieldTraits;
+
+template <class T>
+class TypeBuilder;
+
+class TypeRegistry {
+public:
+    template <class T>
+    TypeBuilder<T> Register(std::string name);
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index t) const;
+    template <class T>
+    const TypeInfo& Get() const {
+        const TypeInfo* t = Find(std::type_index(typeid(T)));
+        if (!t) throw std::logic_error(std::string("component type not registered: ") + typeid(T).name());
+        return *t;
+    }
+    const std::vector<std::unique_ptr<TypeInfo>>& All() const { return types_; }
+    void ResetAllStatics() const;
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, TypeInfo*> byName_;
+    std::unordered_map<std::type_index, TypeInfo*> byCpp_;
+};
+
+// ---- field traits: how each field type reads from and writes to JSON ----
+
+template <>
+struct FieldTraits<bool> {
+    static std::string Name() { return "bool"; }
+    static Json ToJson(const bool& v) { return v; }
+    static void FromJson(bool& v, const Json& j, RefResolver&) {
+        if (!j.is_boolean()) throw DataError("expected true or false, got " + JsonKindName(j));
+        v = j.get<bool>();
+    }
+};
+template <>
+struct FieldTraits<int32_t> {
+    static std::string Name() { return "int"; }
+    static Json ToJson(const int32_t& v) { return v; }
+    static void FromJson(int32_t& v, const Json& j, RefResolver&);
+};
+template <>
+struct FieldTraits<float> {
+    static std::string Name() { return "float"; }
+    static Json ToJson(const float& v) { return FloatToJson(v); }
+    static void FromJson(float& v, const Json& j, RefResolver&) { v = JsonToFloat(j, "a number"); }
+};
+template <>
+struct FieldTraits<std::string> {
+    static std::string Name() { return "string"; }
+    static Json ToJson(const std::string& v) { return v; }
+    static void FromJson(std::string& v, const Json& j, RefResolver&) {
+        if (!j.is_string()) throw DataError("expected a string, got " + JsonKindName(j));
+        v = j.get<std::string>();
+    }
+};
+template <>
+struct FieldTraits<Vec3> {
+    static std::string Name() { return "vector"; }
+    static Json ToJson(const Vec3& v) { return Json::array({FloatToJson(v.x), FloatToJson(v.y), FloatToJson(v.z)}); }
+    static void FromJson(Vec3& v, const Json& j, RefResolver&);
+};
+template <>
+struct FieldTraits<Quat> {
+    static std::string Name() { return "rotation"; }
+    static Json ToJson(const Quat& q) {
+        return Json::array({FloatToJson(q.x), FloatToJson(q.y), FloatToJson(q.z), FloatToJson(q.w)});
+    }
+    // [x, y, z] Euler degrees or [x, y, z, w].
+    static void FromJson(Quat& q, const Json& j, RefResolver&);
+};
+template <>
+struct FieldTraits<Color> {
+    static std::string Name() { return "colour"; }
+    static Json ToJson(const Color& c) {
+        return Json::array({FloatToJson(c.r), FloatToJson(c.g), FloatToJson(c.b), FloatToJson(c.a)});
+    }
+    static void FromJson(Color& c, const Json& j, RefResolver&);
+};
+template <>
+struct FieldTraits<TemplateRef> {
+    static std::string Name() { return "template"; }
+    static Json ToJson(const TemplateRef& t) { return t.name.empty() ? Json(nullptr) : Json(t.name); }
+    static void FromJson(TemplateRef& t, const Json& j, RefResolver& r);
+};
+template <>
+struct FieldTraits<Ref<Entity>> {
+    static std::string Name() { return "entity"; }
+    static Json ToJson(const Ref<Entity>& e);
+    static void FromJson(Ref<Entity>& e, const Json& j, RefResolver& r);
+};
+
+// Reference to a component: the data names the entity; the first component of that type on it is taken.
+template <class C>
+    requires std::is_base_of_v<Component, C>
+struct FieldTraits<Ref<C>> {
+    static std::string Name() { return std::string("component reference"); }
+    static Json ToJson(const Ref<C>& c) { return DescribeComponent(c.Get()); }
+    static void FromJson(Ref<C>& c, const Json& j, RefResolver& r);
+};
+
+// Enumerations are stored as their integer values.
+template <class E>
+    requires std::is_enum_v<E>
+struct FieldTraits<E> {
+    static std::string Name() { return "enum"; }
+    static Json ToJson(const E& v) { return static_cast<int32_t>(v); }
+    static void FromJson(E& v, const Json& j, RefResolver& r) {
+        int32_t i = 0;
+        FieldTraits<int32_t>::FromJson(i, j, r);
+        v = static_cast<E>(i);
+    }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static std::string Name() { return "list of " + FieldTraits<T>::Name(); }
+    static Json ToJson(const std::vector<T>& v) {
+        Json a = Json::array();
+        for (const auto& x : v) a.push_back(FieldTraits<T>::ToJson(x));
+        return a;
+    }
+    static void FromJson(std::vector<T>& v, const Json& j, RefResolver& r) {
+        if (!j.is_array()) throw DataError("expected a list, got " + JsonKindName(j));
+        std::vector<T> out(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            try {
+                FieldTraits<T>::FromJson(out[i], j[i], r);
+            } catch (const DataError& e) {
+                throw DataError("entry " + std::to_string(i) + ": " + e.what());
+            }
+        }
+        v = std::move(out);
+    }
+};
+
+// ---- the builder used by each type's static Register function ----
+
+template <class T>
+constexpr unsigned CallbackMaskOf() {
+    unsigned m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kCallsUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kCallsLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kCallsFixedUpdate;
+    return m;
+}
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    // A public setting: scene files may set it.
+    template <class F>
+    TypeBuilder& Field(std::string name, F T::*member) {
+        AddField(std::move(name), member, true);
+        return *this;
+    }
+    // Internal state: dumped and settable by scripts, not by scene files.
+    template <class F>
+    TypeBuilder& State(std::string name, F T::*member) {
+        AddField(std::move(name), member, false);
+        return *this;
+    }
+    // A process-wide value (a static member) with its initial value for resets.
+    template <class F>
+    TypeBuilder& Static(std::string name, F* value) {
+        F initial = *value;
+        StaticValueInfo s;
+        s.name = std::move(name);
+        s.typeName = FieldTraits<F>::Name();
+        s.get = [value] { return FieldTraits<F>::ToJson(*value); };
+        s.set = [value](const Json& j) {
+            struct NoRefs : RefResolver {
+                Entity& ResolveEntity(const std::string& p) override {
+                    throw DataError("process-wide values cannot refer to entities (" + p + ")");
+                }
+                void CheckTemplate(const std::string&) override {}
+            } none;
+            FieldTraits<F>::FromJson(*value, j, none);
+        };
+        auto previous = info_.resetStatics;
+        info_.resetStatics = [previous, value, initial] {
+            if (previous) previous();
+            *value = initial;
+        };
+        info_.statics.push_back(std::move(s));
+        return *this;
+    }
+
+    TypeBuilder& Op(std::string name, void (T::*fn)()) {
+        info_.operations.push_back({std::move(name), ArgKind::None,
+                                    [fn](Component& c, const Json&) { (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+    TypeBuilder& Op(std::string name, void (T::*fn)(int32_t)) {
+        info_.operations.push_back({std::move(name), ArgKind::Int, [fn](Component& c, const Json& a) {
+                                        (static_cast<T&>(c).*fn)(a.get<int32_t>());
+                                    }});
+        return *this;
+    }
+    TypeBuilder& Op(std::string name, void (T::*fn)(float)) {
+        info_.operations.push_back({std::move(name), ArgKind::Float, [fn](Component& c, const Json& a) {
+                                        (static_cast<T&>(c).*fn)(a.get<float>());
+                                    }});
+        return *this;
+    }
+    TypeBuilder& Op(std::string name, void (T::*fn)(bool)) {
+        info_.operations.push_back({std::move(name), ArgKind::Bool, [fn](Component& c, const Json& a) {
+                                        (static_cast<T&>(c).*fn)(a.get<bool>());
+                                    }});
+        return *this;
+    }
+    TypeBuilder& Op(std::string name, void (T::*fn)(const std::string&)) {
+        info_.operations.push_back({std::move(name), ArgKind::String, [fn](Component& c, const Json& a) {
+                                        (static_cast<T&>(c).*fn)(a.get<std::string>());
+                                    }});
+        return *this;
+    }
+    TypeBuilder& Describe(std::function<void(const T&, Json&)> fn) {
+        info_.describe = [fn](const Component& c, Json& j) { fn(static_cast<const T&>(c), j); };
+        return *this;
+    }
+
+private:
+    template <class F>
+    void AddField(std::string name, F T::*member, bool sceneSettable) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = FieldTraits<F>::Name();
+        f.sceneSettable = sceneSettable;
+        f.get = [member](const Component& c) { return FieldTraits<F>::ToJson(static_cast<const T&>(c).*member); };
+        f.set = [member](Component& c, const Json& j, RefResolver& r) {
+            FieldTraits<F>::FromJson(static_cast<T&>(c).*member, j, r);
+        };
+        info_.fields.push_back(std::move(f));
+    }
+
+    TypeInfo& info_;
+};
+
+template <class T>
+TypeBuilder<T> TypeRegistry::Register(std::string name) {
+    if (byName_.count(name)) throw std::logic_error("component type registered twice: " + name);
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->cppType = std::type_index(typeid(T));
+    info->create = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+    info->callbacks = CallbackMaskOf<T>();
+    TypeInfo* raw = info.get();
+    types_.push_back(std::move(info));
+    byName_[name] = raw;
+    byCpp_[raw->cppType] = raw;
+    return TypeBuilder<T>(*raw);
+}
+
+template <class C>
+    requires std::is_base_of_v<Component, C>
+void FieldTraits<Ref<C>>::FromJson(Ref<C>& c, const Json& j, RefResolver& r) {
+    if (j.is_null()) {
+        c.Reset();
+        return;
+    }
+    if (!j.is_string()) throw DataError("expected an entity path, got " + JsonKindName(j));
+    Entity& e = r.ResolveEntity(j.get<std::string>());
+    C* found = e.template GetComponent<C>();
+    if (!found) throw DataError("entity '" + j.get<std::string>() + "' has no component of the referenced type");
+    c = RefOf(*found);
+}
+
+}  // namespace th
