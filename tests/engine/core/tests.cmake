@@ -1,3 +1,4 @@
 timberhaul_test(test_engine_core
   ${CMAKE_CURRENT_LIST_DIR}/MathTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineTest.cpp
 )
