@@ -1,2 +1,3 @@
 # Benchmark programs
 
+include(net/benches.cmake)

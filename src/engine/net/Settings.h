@@ -1,0 +1,52 @@
+#pragma once
+// The settings the game's maker supplies: web service addresses and ad unit ids, read from
+// `settings.json` in the data directory. Every key is optional; a file may look like
+//
+//     {
+//       "registrationBaseUrl": "https://example.com",
+//       "appStoreUrl": "https://play.google.com",
+//       "notificationServerUrl": "https://example.com",
+//       "interstitialAdUnitId": "...", "rewardedAdUnitId": "...", "bannerAdUnitId": "..."
+//     }
+//
+// Addresses (the three *Url keys) are scheme and host, kept without a trailing slash so that paths can be
+// appended; they must be http:// or https://. Defaults: appStoreUrl "https://play.google.com", all others
+// empty (an empty registration or notification address means "do not send").
+//
+// Comments (// and /* */) are allowed.
+//
+// Bad input never stops the game: a missing file gives the defaults (one info line); a file that is not
+// JSON is reported at error level as "<file>:LINE:COLUMN: what" and gives the defaults; an unknown key, a
+// value that is not a string or an address that is not http(s) is reported as a warning naming the key,
+// and the other keys still apply.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace th {
+
+class Log;
+
+class Settings {
+  public:
+    // Every key at its default.
+    Settings() = default;
+
+    static Settings Load(const std::filesystem::path& file, Log& log);
+
+    // The value the file gave, else the key's default; "" for a key that is not known.
+    std::string Get(std::string_view key) const;
+    // True when the file gave the key a usable, non-empty value.
+    bool Has(std::string_view key) const;
+
+    // Every known key, in the order of the table.
+    static std::vector<std::string_view> Keys();
+
+  private:
+    std::map<std::string, std::string, std::less<>> values_;  // only the keys the file set
+};
+
+}  // namespace th
