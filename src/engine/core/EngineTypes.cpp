@@ -1,8 +1,21 @@
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/render/Lens.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
 
 namespace th {
 
 // Each engine module registers its component types here, one line per module.
-void RegisterEngineTypes(TypeRegistry& types) { (void)types; }
+void RegisterEngineTypes(TypeRegistry& types) {
+    Lens::Register(types);
+    Light::Register(types);
+    Material::Register(types);
+    MeshRenderer::Register(types);
+    ParticleEmitter::Register(types);
+    AudioSource::Register(types);
+}
 
 }  // namespace th

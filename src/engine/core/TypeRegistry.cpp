@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/Entity.h"
+#include "engine/core/Layers.h"
 
 namespace th {
 
@@ -45,6 +46,25 @@ void FieldTraits<int32_t>::FromJson(int32_t& v, const Json& j, RefResolver&) {
     if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
         throw DataError("integer out of the 32-bit range: " + std::to_string(x));
     v = static_cast<int32_t>(x);
+}
+
+void FieldTraits<uint32_t>::FromJson(uint32_t& v, const Json& j, RefResolver&) {
+    if (j.is_number_integer()) {
+        int64_t x = j.get<int64_t>();
+        if (x < 0 || x > 0xFFFFFFFFll) throw DataError("mask out of the 32-bit range: " + std::to_string(x));
+        v = static_cast<uint32_t>(x);
+        return;
+    }
+    if (!j.is_array()) throw DataError("expected a mask (an integer or a list of layers), got " + JsonKindName(j));
+    uint32_t m = 0;
+    for (const Json& e : j) {
+        std::optional<int> layer;
+        if (e.is_string()) layer = LayerFromName(e.get<std::string>());
+        if (e.is_number_integer() && e.get<int64_t>() >= 0 && e.get<int64_t>() < 32) layer = e.get<int>();
+        if (!layer) throw DataError("unknown layer in mask: " + e.dump());
+        m |= 1u << *layer;
+    }
+    v = m;
 }
 
 namespace {

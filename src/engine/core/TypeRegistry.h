@@ -152,6 +152,13 @@ struct FieldTraits<int32_t> {
     static Json ToJson(const int32_t& v) { return v; }
     static void FromJson(int32_t& v, const Json& j, RefResolver&);
 };
+// 32-bit masks (layer masks): an unsigned integer, or a list of layer names or numbers.
+template <>
+struct FieldTraits<uint32_t> {
+    static std::string Name() { return "mask"; }
+    static Json ToJson(const uint32_t& v) { return v; }
+    static void FromJson(uint32_t& v, const Json& j, RefResolver&);
+};
 template <>
 struct FieldTraits<float> {
     static std::string Name() { return "float"; }

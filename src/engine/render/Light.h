@@ -1,0 +1,26 @@
+#pragma once
+// A light. Its enabled flag switches it (the truck's headlights are switched this way).
+
+#include "engine/core/Component.h"
+
+namespace th {
+
+class TypeRegistry;
+
+enum class LightType : int32_t { Directional = 0, Spot = 1, Point = 2 };
+
+class Light : public Component {
+public:
+    LightType type = LightType::Point;
+    Color color = Color::White();
+    float intensity = 1;
+    // Metres (spot and point).
+    float range = 10;
+    // Full cone angle in degrees (spot).
+    float spotAngle = 30;
+    bool shadows = false;
+
+    static void Register(TypeRegistry& types);
+};
+
+}  // namespace th
