@@ -1,0 +1,143 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <iostream>
+
+#include "app/Autopilot.h"
+#include "app/GameApp.h"
+#include "app/ScenarioRunner.h"
+#include "engine/core/SceneLibrary.h"
+#include "engine/store/DataDirectory.h"
+
+namespace th {
+
+namespace {
+
+const char* kUsage =
+    "usage:\n"
+    "  timberhaul play [--data-dir DIR] [--scene N] [--autopilot] [--fullscreen]\n"
+    "                  [--script SCRIPT.json --screenshot DIR]\n"
+    "      play in a window (starts in the menu, scene 0)\n"
+    "  timberhaul sim SCRIPT.json [--data-dir DIR] [--seed N] [--assets DIR]\n"
+    "      run a scenario script headless; dumps go to standard output, the log to standard error\n"
+    "  timberhaul check [--assets DIR]\n"
+    "      validate every scene and template; exits non-zero when anything is wrong\n";
+
+int Usage(const std::string& problem) {
+    if (!problem.empty()) std::cerr << "timberhaul: " << problem << "\n";
+    std::cerr << kUsage;
+    return 2;
+}
+
+bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& out) {
+    if (i + 1 >= args.size()) return false;
+    out = args[++i];
+    return true;
+}
+
+int Sim(const std::vector<std::string>& args) {
+    std::filesystem::path script, dataDir, assets;
+    std::optional<uint64_t> seed;
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string v;
+        if (args[i] == "--data-dir") {
+            if (!TakeValue(args, i, v)) return Usage("--data-dir needs a directory");
+            dataDir = v;
+        } else if (args[i] == "--seed") {
+            if (!TakeValue(args, i, v)) return Usage("--seed needs a number");
+            uint64_t s = 0;
+            auto res = std::from_chars(v.data(), v.data() + v.size(), s);
+            if (res.ec != std::errc() || res.ptr != v.data() + v.size()) return Usage("--seed needs a number");
+            seed = s;
+        } else if (args[i] == "--assets") {
+            if (!TakeValue(args, i, v)) return Usage("--assets needs a directory");
+            assets = v;
+        } else if (script.empty() && args[i].rfind("--", 0) != 0) {
+            script = args[i];
+        } else {
+            return Usage("unknown argument " + args[i]);
+        }
+    }
+    if (script.empty()) return Usage("sim needs a script");
+    EngineConfig config;
+    config.headless = true;
+    // Without --data-dir a scenario runs on an empty store in memory and never touches the player's save.
+    if (!dataDir.empty()) {
+        try {
+            config.dataDir = ResolveDataDirectory(dataDir);
+        } catch (const std::exception& e) {
+            std::cerr << "timberhaul: " << e.what() << "\n";
+            return 2;
+        }
+    }
+    if (seed) config.seed = *seed;
+    if (!assets.empty()) config.assetDir = assets;
+    auto engine = CreateGameEngine(config);
+    ScenarioRunner runner(*engine, std::cout);
+    InstallAutopilot(runner, *engine);
+    return runner.RunFile(script, seed);
+}
+
+int Check(const std::vector<std::string>& args) {
+    EngineConfig config;
+    config.echoLog = true;
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string v;
+        if (args[i] == "--assets" && TakeValue(args, i, v))
+            config.assetDir = v;
+        else
+            return Usage("unknown argument " + args[i]);
+    }
+    auto engine = CreateGameEngine(config);
+    auto problems = engine->library().CheckAll();
+    for (const auto& p : problems) std::cerr << "check: " << p << "\n";
+    if (!problems.empty()) return 1;
+    std::cerr << "check: " << engine->library().SceneCount() << " scenes and " << engine->library().TemplateNames().size()
+              << " templates are valid\n";
+    return 0;
+}
+
+int Play(const std::vector<std::string>& args) {
+    PlayOptions o;
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string v;
+        if (args[i] == "--data-dir") {
+            if (!TakeValue(args, i, v)) return Usage("--data-dir needs a directory");
+            o.dataDir = v;
+        } else if (args[i] == "--script") {
+            if (!TakeValue(args, i, v)) return Usage("--script needs a file");
+            o.script = v;
+        } else if (args[i] == "--screenshot") {
+            if (!TakeValue(args, i, v)) return Usage("--screenshot needs a directory");
+            o.screenshotDir = v;
+        } else if (args[i] == "--scene") {
+            if (!TakeValue(args, i, v)) return Usage("--scene needs a scene index");
+            auto res = std::from_chars(v.data(), v.data() + v.size(), o.startScene);
+            if (res.ec != std::errc() || o.startScene < 0) return Usage("--scene needs a scene index");
+        } else if (args[i] == "--autopilot") {
+            o.autopilot = true;
+        } else if (args[i] == "--fullscreen") {
+            o.fullscreen = true;
+        } else {
+            return Usage("unknown argument " + args[i]);
+        }
+    }
+    return RunWindowedGame(o);
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args) {
+    if (args.empty()) return Usage("");
+    const std::string& verb = args[0];
+    if (verb == "sim") return Sim(args);
+    if (verb == "check") return Check(args);
+    if (verb == "play") return Play(args);
+    if (verb == "--help" || verb == "help" || verb == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    return Usage("unknown verb " + verb);
+}
+
+}  // namespace th

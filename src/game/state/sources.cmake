@@ -1,4 +1,3 @@
-# Sources of src/game/state
+# Sources of src/game/state (constants only so far)
 list(APPEND GAME_SOURCES
-  state/Keys.cpp
 )

@@ -1,0 +1,26 @@
+#pragma once
+// The verbs of the timberhaul program.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace th {
+
+struct PlayOptions {
+    std::filesystem::path dataDir;      // empty: the user's data directory
+    std::filesystem::path script;       // a scenario script to run in the window
+    std::filesystem::path screenshotDir;
+    bool autopilot = false;
+    int startScene = 0;
+    bool fullscreen = false;
+};
+
+// Runs the game in a window (WindowedGame.cpp).
+int RunWindowedGame(const PlayOptions& options);
+
+// Parses the arguments and runs the verb; returns the process exit status.
+int RunCommandLine(const std::vector<std::string>& args);
+
+}  // namespace th

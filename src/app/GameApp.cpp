@@ -1,0 +1,22 @@
+#include "app/GameApp.h"
+
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpPollSystem.h"
+#include "engine/net/Settings.h"
+#include "game/GameTypes.h"
+
+namespace th {
+
+std::unique_ptr<Engine> CreateGameEngine(EngineConfig config) {
+    auto engine = std::make_unique<Engine>(config);
+    RegisterGameTypes(engine->types());
+    auto settings = std::make_shared<Settings>(
+        config.dataDir.empty() ? Settings() : Settings::Load(config.dataDir / "settings.json", engine->log()));
+    engine->SetService<Settings>(settings);
+    auto http = std::make_shared<HttpClient>(engine->log());
+    engine->SetService<HttpClient>(http);
+    engine->AddSystem(std::make_unique<HttpPollSystem>(http));
+    return engine;
+}
+
+}  // namespace th

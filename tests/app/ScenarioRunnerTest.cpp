@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/GameApp.h"
+#include "app/ScenarioRunner.h"
+#include "engine/store/PrefStore.h"
+
+using namespace th;
+
+namespace {
+
+// A small component that uses every engine contract a script can reach: fields, a process-wide value,
+// operations with and without an argument, a delayed call, a routine and the random source.
+class Counter : public Component {
+public:
+    int32_t step = 1;
+    int32_t total = 0;
+    float clock = 0;
+    Ref<Entity> eye;
+    static int32_t draws;
+
+    void Start() override {
+        eye = RefTo(scene().Find("Eye"));
+        Invoke("Bump", 1.0f);
+        StartRoutine(Tick());
+    }
+    void Update() override { clock += engine().time().deltaTime; }
+    void Bump() { total += step; }
+    void AddMany(int32_t n) { total += n; }
+    void Draw() { draws = engine().random().Range(0, 5); }
+    void Persist() { engine().prefs().SetInt("Total", total); }
+    Routine Tick() {
+        co_await WaitSeconds(2.0f);
+        LogInfo("two seconds");
+    }
+    static void Register(TypeRegistry& t) {
+        t.Register<Counter>("Counter")
+            .Field("step", &Counter::step)
+            .State("total", &Counter::total)
+            .State("clock", &Counter::clock)
+            .State("eye", &Counter::eye)
+            .Static("draws", &Counter::draws)
+            .Op("Bump", &Counter::Bump)
+            .Op("AddMany", &Counter::AddMany)
+            .Op("Draw", &Counter::Draw)
+            .Op("Persist", &Counter::Persist);
+    }
+};
+int32_t Counter::draws = -1;
+
+class ScenarioRunnerTest : public testing::Test {
+protected:
+    ScenarioRunnerTest() {
+        EngineConfig c;
+        c.assetDir = std::string(TIMBERHAUL_TEST_ROOT) + "/app/data";
+        c.echoLog = false;
+        engine = CreateGameEngine(c);
+        Counter::Register(engine->types());
+        engine->types().ResetAllStatics();
+    }
+    int Run(const std::string& script) {
+        out.str("");
+        ScenarioRunner r(*engine, out);
+        int status = r.Run(Json::parse(script));
+        error = r.lastError();
+        return status;
+    }
+    std::vector<Json> Lines() const {
+        std::vector<Json> v;
+        std::istringstream in(out.str());
+        for (std::string l; std::getline(in, l);) v.push_back(Json::parse(l));
+        return v;
+    }
+    std::unique_ptr<Engine> engine;
+    std::ostringstream out;
+    std::string error;
+};
+
+TEST_F(ScenarioRunnerTest, DrivesTheLoopAndDumpsState) {
+    ASSERT_EQ(Run(R"({"dt": 0.1, "steps": [
+        {"prefs": {"Dolar": 1000, "ControlMode": "Str"}},
+        {"load": 1},
+        {"seconds": 1.0},
+        {"call": "Counter.AddMany", "arg": 10},
+        {"set": "Counter.step", "value": 5},
+        {"call": "Counter/Counter.Bump"},
+        {"seconds": 1.0},
+        {"dump": ["prefs", "fields:Counter", "log"]},
+        {"expect": {"prefs.Dolar": 1000, "fields:Counter.total": 17, "fields:Counter.eye.path": "Eye"}}
+    ]})"),
+              0)
+        << error;
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const Json& d = lines[0];
+    EXPECT_EQ(d["step"], 7);
+    EXPECT_EQ(d["scene"], 1);
+    EXPECT_EQ(d["prefs"]["ControlMode"], "Str");
+    EXPECT_EQ(d["fields:Counter"]["path"], "Counter");
+    EXPECT_EQ(d["fields:Counter"]["draws"], -1);
+    // the load runs the first frame, then 20 more
+    EXPECT_NEAR(d["fields:Counter"]["clock"].get<double>(), 2.1, 1e-4);
+    bool sawRoutine = false;
+    for (const auto& l : d["log"]) sawRoutine |= l["text"] == "two seconds";
+    EXPECT_TRUE(sawRoutine);
+}
+
+TEST_F(ScenarioRunnerTest, ForcedDrawsAndProcessWideValues) {
+    ASSERT_EQ(Run(R"({"steps": [
+        {"load": 1}, {"random": [4, 1]},
+        {"call": "Counter.Draw"}, {"expect": {"fields:Counter.draws": 4}},
+        {"call": "Counter.Draw"}, {"expect": {"fields:Counter.draws": 1}},
+        {"set": "Counter::draws", "value": 9}, {"expect": {"fields:Counter.draws": 9}}
+    ]})"),
+              0)
+        << error;
+}
+
+TEST_F(ScenarioRunnerTest, TimeScaleZeroFreezesDelayedCalls) {
+    ASSERT_EQ(Run(R"({"dt": 0.1, "steps": [
+        {"load": 1}, {"timescale": 0}, {"seconds": 5},
+        {"expect": {"fields:Counter.total": 0}},
+        {"timescale": 1}, {"seconds": 1.05},
+        {"expect": {"fields:Counter.total": 2}}
+    ]})"),
+              0)
+        << error;
+}
+
+TEST_F(ScenarioRunnerTest, ActiveDumpListsEveryEntityPath) {
+    ASSERT_EQ(Run(R"({"steps": [{"load": 0}, {"dump": ["active"]},
+        {"expect": {"active.Panel/Lamp": false, "active.Sound": true}}]})"),
+              0)
+        << error;
+}
+
+TEST_F(ScenarioRunnerTest, FailedExpectationIsStatusOne) {
+    EXPECT_EQ(Run(R"({"steps": [{"load": 1}, {"expect": {"fields:Counter.total": 3}}]})"), 1);
+    EXPECT_NE(error.find("step 1 (expect): fields:Counter.total: expected 3, got 0"), std::string::npos) << error;
+}
+
+struct BadScript {
+    const char* script;
+    const char* message;
+};
+
+class BadScriptTest : public ScenarioRunnerTest, public testing::WithParamInterface<BadScript> {};
+
+TEST_P(BadScriptTest, StopsWithStatusTwoNamingTheStep) {
+    engine->prefs().SetInt("Saved", 5);
+    EXPECT_EQ(Run(GetParam().script), 2);
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_EQ(engine->prefs().GetInt("Saved"), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, BadScriptTest,
+    testing::Values(
+        BadScript{R"({"steps": [{"jump": 1}]})", "step 0 (jump): unknown step key \"jump\""},
+        BadScript{R"({"steps": [{"load": 1}, {"call": "Nobody.Bump"}]})", "step 1 (call): unknown component type 'Nobody'"},
+        BadScript{R"({"steps": [{"load": 1}, {"call": "Counter.Fly"}]})", "Counter has no operation 'Fly'"},
+        BadScript{R"({"steps": [{"load": 1}, {"call": "Counter.AddMany", "arg": "x"}]})", "taking a string"},
+        BadScript{R"({"steps": [{"load": 1}, {"call": "Ghost/Counter.Bump"}]})", "no entity at path 'Ghost'"},
+        BadScript{R"({"steps": [{"load": 1}, {"set": "Counter.nope", "value": 1}]})", "Counter has no field 'nope'"},
+        BadScript{R"({"steps": [{"load": 1}, {"set": "Counter.step", "value": "x"}]})", "expected an integer"},
+        BadScript{R"({"steps": [{"load": 9}]})", "scene 9 is not in the build table"},
+        BadScript{R"({"steps": [{"dump": ["weather"]}]})", "unknown dump source 'weather'"},
+        BadScript{R"({"dt": -1, "steps": []})", "\"dt\" must be"},
+        BadScript{R"([1, 2])", "a script is an object"}));
+
+// The program itself: the same script twice gives byte-identical output.
+std::string RunBinary(const std::string& args) {
+    std::string cmd = std::string(TIMBERHAUL_BIN) + " " + args + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int status = pclose(p);
+    out += "\nstatus=" + std::to_string(WEXITSTATUS(status));
+    return out;
+}
+
+TEST(TimberhaulSim, SameScriptSameSeedIsByteIdentical) {
+    std::string dir = testing::TempDir();
+    std::string script = dir + "/determinism.json";
+    std::ofstream(script) << R"({"dt": 0.02, "seed": 5, "steps": [
+        {"load": 0}, {"frames": 30}, {"set": "Sound/AudioSource.pitch", "value": 1.25},
+        {"call": "Sound/AudioSource.Stop"}, {"frames": 3},
+        {"dump": ["prefs", "active", "fields:Sound/AudioSource", "log"]}]})";
+    std::string assets = std::string(TIMBERHAUL_TEST_ROOT) + "/app/data";
+    std::string a = RunBinary("sim " + script + " --assets " + assets);
+    std::string b = RunBinary("sim " + script + " --assets " + assets);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a.find("\"pitch\":1.25"), std::string::npos) << a;
+    EXPECT_NE(a.find("status=0"), std::string::npos) << a;
+}
+
+TEST(TimberhaulSim, BadScriptExitsTwoAndCheckReportsBrokenAssets) {
+    std::string dir = testing::TempDir();
+    std::string script = dir + "/bad.json";
+    std::ofstream(script) << R"({"steps": [{"frames": "ten"}]})";
+    EXPECT_NE(RunBinary("sim " + script).find("status=2"), std::string::npos);
+    std::string assets = std::string(TIMBERHAUL_TEST_ROOT) + "/app/data";
+    // scene 1 uses a type only this test registers, so the real program must reject it.
+    EXPECT_NE(RunBinary("check --assets " + assets).find("status=1"), std::string::npos);
+}
+
+}  // namespace

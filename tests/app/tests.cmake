@@ -1,0 +1,3 @@
+timberhaul_test(test_app
+  ${CMAKE_CURRENT_LIST_DIR}/ScenarioRunnerTest.cpp
+)
