@@ -1,3 +1,4 @@
 # Benchmark programs
 
 include(net/benches.cmake)
+include(core/benches.cmake)
