@@ -2,3 +2,4 @@
 
 include(net/benches.cmake)
 include(core/benches.cmake)
+timberhaul_bench(bench_store ${CMAKE_CURRENT_LIST_DIR}/bench_store.cpp)

@@ -40,7 +40,8 @@ bool IsDamage(int code) {
         case SQLITE_CANTOPEN:
         case SQLITE_ERROR:  // a file with a prefs table of another shape, or a schema SQLite cannot parse
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -59,11 +60,16 @@ constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 const char* ColumnTypeName(int type) {
     switch (type) {
-        case SQLITE_INTEGER: return "integer";
-        case SQLITE_FLOAT: return "floating-point";
-        case SQLITE_TEXT: return "text";
-        case SQLITE_BLOB: return "binary";
-        default: return "null";
+        case SQLITE_INTEGER:
+            return "integer";
+        case SQLITE_FLOAT:
+            return "floating-point";
+        case SQLITE_TEXT:
+            return "text";
+        case SQLITE_BLOB:
+            return "binary";
+        default:
+            return "null";
     }
 }
 
@@ -71,7 +77,9 @@ const char* ColumnTypeName(int type) {
 
 PrefDatabase::PrefDatabase(Log& log) : log_(log) {}
 
-PrefDatabase::~PrefDatabase() { Close(); }
+PrefDatabase::~PrefDatabase() {
+    Close();
+}
 
 void PrefDatabase::Close() {
     if (upsert_ != nullptr) sqlite3_finalize(upsert_);
@@ -103,9 +111,10 @@ bool PrefDatabase::Open(const std::filesystem::path& file, PrefMap& values) {
         return true;
     }
     if (result == OpenResult::Unusable) {
-        log_.Error("PrefStore: cannot use the preferences file '" + name + "' (" + reason +
-                   "); keeping preferences in memory only, nothing is saved this session and the file is left "
-                   "as it is");
+        log_.Error(
+            "PrefStore: cannot use the preferences file '" + name + "' (" + reason +
+            "); keeping preferences in memory only, nothing is saved this session and the file is left "
+            "as it is");
         return false;
     }
 
@@ -150,7 +159,8 @@ PrefDatabase::OpenResult PrefDatabase::TryOpen(const std::filesystem::path& file
     const bool inMemory = file.empty();
     std::error_code error;
     const bool existed = !inMemory && Taken(file);
-    if (!inMemory && !file.parent_path().empty()) std::filesystem::create_directories(file.parent_path(), error);
+    if (!inMemory && !file.parent_path().empty())
+        std::filesystem::create_directories(file.parent_path(), error);
 
     const int openCode = sqlite3_open_v2(inMemory ? ":memory:" : file.c_str(), &db_,
                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -206,7 +216,8 @@ PrefDatabase::OpenResult PrefDatabase::TryOpen(const std::filesystem::path& file
     code = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
     if (code != SQLITE_OK) return fail(code, false);
     code = sqlite3_step(mode);
-    const auto* modeText = code == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)) : nullptr;
+    const auto* modeText =
+        code == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)) : nullptr;
     const std::string journal = modeText != nullptr ? modeText : "";
     sqlite3_finalize(mode);
     if (code != SQLITE_ROW) return fail(code, false);
@@ -231,7 +242,8 @@ int PrefDatabase::ReadAll(const std::filesystem::path& file, PrefMap& values) {
     while ((code = sqlite3_step(select)) == SQLITE_ROW) {
         // Entries we cannot use are reported and skipped but stay in the file: nothing saved is thrown away.
         if (sqlite3_column_type(select, 0) != SQLITE_TEXT) {
-            log_.Warning(where + " has an entry whose key is " + ColumnTypeName(sqlite3_column_type(select, 0)) +
+            log_.Warning(where + " has an entry whose key is " +
+                         ColumnTypeName(sqlite3_column_type(select, 0)) +
                          ", not text; ignoring it (it stays in the file)");
             continue;
         }
@@ -240,7 +252,8 @@ int PrefDatabase::ReadAll(const std::filesystem::path& file, PrefMap& values) {
         const int type = sqlite3_column_type(select, 1);
         if (type == SQLITE_INTEGER) {
             const sqlite3_int64 number = sqlite3_column_int64(select, 1);
-            if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max()) {
+            if (number < std::numeric_limits<int32_t>::min() ||
+                number > std::numeric_limits<int32_t>::max()) {
                 log_.Warning(where + ": key '" + key + "' holds " + std::to_string(number) +
                              ", outside the 32-bit range; ignoring it (it stays in the file)");
                 continue;

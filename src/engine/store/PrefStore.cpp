@@ -22,7 +22,9 @@ constexpr auto kRetryDelay = std::chrono::seconds(1);
 
 PrefStore::PrefStore(std::filesystem::path file, Log& log)
     : log_(log), file_(std::move(file)), database_(std::make_unique<PrefDatabase>(log)) {
-    if (!database_->Open(file_, values_)) database_.reset();
+    PrefMap loaded;
+    if (!database_->Open(file_, loaded)) database_.reset();
+    for (auto& [key, value] : loaded) values_.Add(key, std::move(value));
     writer_ = std::thread([this] { WriterLoop(); });
 }
 
@@ -37,46 +39,46 @@ PrefStore::~PrefStore() {
 }
 
 int32_t PrefStore::GetInt(std::string_view key) const {
-    auto it = values_.find(key);
-    return it != values_.end() && it->second.isInt ? it->second.intValue : 0;
+    const PrefValue* stored = values_.Find(key);
+    return stored != nullptr && stored->isInt ? stored->intValue : 0;
 }
 
 std::string PrefStore::GetString(std::string_view key) const {
-    auto it = values_.find(key);
-    return it != values_.end() && !it->second.isInt ? it->second.stringValue : std::string();
+    const PrefValue* stored = values_.Find(key);
+    return stored != nullptr && !stored->isInt ? stored->stringValue : std::string();
 }
 
-bool PrefStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool PrefStore::HasKey(std::string_view key) const {
+    return values_.Find(key) != nullptr;
+}
 
 void PrefStore::SetInt(std::string_view key, int32_t value) {
-    auto it = values_.find(key);
-    if (it == values_.end()) {
-        it = values_.emplace(std::string(key), PrefValue{true, value, {}}).first;
+    PrefValue* stored = values_.Find(key);
+    if (stored == nullptr) {
+        stored = &values_.Add(key, PrefValue{true, value, {}});
     } else {
-        PrefValue& stored = it->second;
-        if (stored.isInt && stored.intValue == value) return;
-        stored.isInt = true;
-        stored.intValue = value;
-        stored.stringValue.clear();
+        if (stored->isInt && stored->intValue == value) return;
+        stored->isInt = true;
+        stored->intValue = value;
+        stored->stringValue.clear();
     }
-    QueueChange(it->first, it->second);
+    QueueChange(key, *stored);
 }
 
 void PrefStore::SetString(std::string_view key, std::string_view value) {
-    auto it = values_.find(key);
-    if (it == values_.end()) {
-        it = values_.emplace(std::string(key), PrefValue{false, 0, std::string(value)}).first;
+    PrefValue* stored = values_.Find(key);
+    if (stored == nullptr) {
+        stored = &values_.Add(key, PrefValue{false, 0, std::string(value)});
     } else {
-        PrefValue& stored = it->second;
-        if (!stored.isInt && stored.stringValue == value) return;
-        stored.isInt = false;
-        stored.intValue = 0;
-        stored.stringValue.assign(value);
+        if (!stored->isInt && stored->stringValue == value) return;
+        stored->isInt = false;
+        stored->intValue = 0;
+        stored->stringValue.assign(value);
     }
-    QueueChange(it->first, it->second);
+    QueueChange(key, *stored);
 }
 
-void PrefStore::QueueChange(const std::string& key, const PrefValue& value) {
+void PrefStore::QueueChange(std::string_view key, const PrefValue& value) {
     bool wasIdle;
     {
         std::lock_guard lock(mutex_);
@@ -85,12 +87,14 @@ void PrefStore::QueueChange(const std::string& key, const PrefValue& value) {
         if (it != pending_.end())
             it->second = value;
         else
-            pending_.emplace(key, value);
+            pending_.emplace(std::string(key), value);
     }
     if (wasIdle) wake_.notify_one();
 }
 
-void PrefStore::Save() { CommitPending(); }
+void PrefStore::Save() {
+    CommitPending();
+}
 
 bool PrefStore::IsDirty() const {
     std::lock_guard lock(mutex_);
@@ -99,8 +103,10 @@ bool PrefStore::IsDirty() const {
 
 std::vector<PrefStore::Entry> PrefStore::Snapshot() const {
     std::vector<Entry> entries;
-    entries.reserve(values_.size());
-    for (const auto& [key, value] : values_) entries.push_back({key, value.isInt, value.intValue, value.stringValue});
+    entries.reserve(values_.Size());
+    values_.ForEach([&](const std::string& key, const PrefValue& value) {
+        entries.push_back({key, value.isInt, value.intValue, value.stringValue});
+    });
     // std::string compares as unsigned bytes, so UTF-8 keys sort by code point, the same on every machine.
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     return entries;

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/store/PrefTable.h"
 #include "engine/store/PrefValue.h"
 
 namespace th {
@@ -30,7 +31,7 @@ class Log;
 class PrefDatabase;
 
 class PrefStore {
-public:
+  public:
     // Opens or creates the SQLite file at `file` ("prefs.sqlite" in the data directory by convention) and
     // loads every value. An empty path keeps the store in memory only (tests). `log` must outlive the store.
     PrefStore(std::filesystem::path file, Log& log);
@@ -43,7 +44,8 @@ public:
     int32_t GetInt(std::string_view key) const;
     // "" when the key is absent or holds an integer.
     std::string GetString(std::string_view key) const;
-    // A key holds one value: writing an integer replaces a string under the same key, and the other way round.
+    // A key holds one value: writing an integer replaces a string under the same key, and the other way
+    // round.
     void SetInt(std::string_view key, int32_t value);
     void SetString(std::string_view key, std::string_view value);
     // For tests and dumps only; the game never asks whether a key exists.
@@ -67,18 +69,18 @@ public:
     // False when the store could not use its file and keeps values in memory only (the log says why).
     bool IsPersistent() const { return database_ != nullptr; }
 
-private:
-    void QueueChange(const std::string& key, const PrefValue& value);
+  private:
+    void QueueChange(std::string_view key, const PrefValue& value);
     bool CommitPending();
     void WriterLoop();
 
     Log& log_;
     std::filesystem::path file_;
-    PrefMap values_;  // main thread only
+    PrefTable values_;  // main thread only
 
     // Lock order: commitMutex_ before mutex_. mutex_ is held only to move entries in and out of pending_,
     // never across SQLite calls, so the main thread never waits for the disk outside Save().
-    std::mutex commitMutex_;                 // serialises commits, so batches reach the file in order
+    std::mutex commitMutex_;                  // serialises commits, so batches reach the file in order
     std::unique_ptr<PrefDatabase> database_;  // used under commitMutex_ (and before/after the writer runs)
     mutable std::mutex mutex_;
     std::condition_variable wake_;

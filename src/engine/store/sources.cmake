@@ -3,4 +3,5 @@ list(APPEND ENGINE_SOURCES
   store/DataDirectory.cpp
   store/PrefDatabase.cpp
   store/PrefStore.cpp
+  store/PrefTable.cpp
 )

@@ -13,7 +13,7 @@ namespace {
 
 // Sets or unsets an environment variable for one scope.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value)
@@ -28,7 +28,7 @@ public:
             unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -41,7 +41,9 @@ struct DirectoryCase {
     const char* expected;
 };
 
-void PrintTo(const DirectoryCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const DirectoryCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DataDirectoryTest : public ::testing::TestWithParam<DirectoryCase> {};
 
@@ -55,9 +57,9 @@ TEST_P(DataDirectoryTest, ResolvesAndCreates) {
     const DirectoryCase& row = GetParam();
     test::ScratchDir scratch;
     ScopedEnv home("HOME", (scratch.Path() / "home").string());
-    ScopedEnv xdg("XDG_DATA_HOME",
-                  row.xdgDataHome ? std::optional<std::string>(Expand(*row.xdgDataHome, scratch.Path()))
-                                  : std::nullopt);
+    ScopedEnv xdg("XDG_DATA_HOME", row.xdgDataHome
+                                       ? std::optional<std::string>(Expand(*row.xdgDataHome, scratch.Path()))
+                                       : std::nullopt);
     const auto resolved = ResolveDataDirectory(Expand(row.override, scratch.Path()));
     EXPECT_EQ(resolved, std::filesystem::path(Expand(row.expected, scratch.Path())));
     EXPECT_TRUE(std::filesystem::is_directory(resolved));

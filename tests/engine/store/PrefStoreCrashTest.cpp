@@ -83,7 +83,8 @@ TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesAtMostTheLastSecond
             EXPECT_GE(persisted, mustHave) << "lost rounds written more than a second before the kill";
             // "Son" is written right after "Sayaç" in each round; a commit may fall between the two.
             const int32_t son = last.empty() ? 0 : std::stoi(last);
-            EXPECT_TRUE(son == persisted || son == persisted - 1) << "Sayaç " << persisted << ", Son " << last;
+            EXPECT_TRUE(son == persisted || son == persisted - 1)
+                << "Sayaç " << persisted << ", Son " << last;
             previous = persisted;
         }
     }

@@ -23,7 +23,7 @@ namespace {
 using test::RawValue;
 
 class PrefStoreFileTest : public ::testing::Test {
-protected:
+  protected:
     test::ScratchDir dir;
     std::filesystem::path file = dir.Path() / "prefs.sqlite";
     Log log{false};
@@ -161,9 +161,10 @@ TEST_F(PrefStoreFileTest, UnusableStoredEntriesAreReportedSkippedAndKept) {
         PrefStore store(file, log);
         const auto warnings = Lines(LogLevel::Warning);
         ASSERT_EQ(warnings.size(), 3u);
-        for (const auto& line : warnings) EXPECT_NE(line.text.find(file.string()), std::string::npos) << line.text;
+        for (const auto& line : warnings)
+            EXPECT_NE(line.text.find(file.string()), std::string::npos) << line.text;
         EXPECT_NE(warnings[0].text.find("'Büyük'") == std::string::npos ? warnings[1].text.find("'Büyük'")
-                                                                           : warnings[0].text.find("'Büyük'"),
+                                                                        : warnings[0].text.find("'Büyük'"),
                   std::string::npos);
         EXPECT_EQ(store.GetInt("Dolar"), 40);
         EXPECT_FALSE(store.HasKey("Oran"));
@@ -220,7 +221,9 @@ const Damage kDamages[] = {
      }},
 };
 
-void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.name;
+}
 
 class PrefStoreDamageTest : public PrefStoreFileTest, public ::testing::WithParamInterface<Damage> {};
 
@@ -248,7 +251,8 @@ TEST_P(PrefStoreDamageTest, DamagedFileIsReportedSetAsideAndReplaced) {
     EXPECT_TRUE(test::ReadBytes(copies[0]) == damaged) << "the damaged file must be kept exactly as found";
     EXPECT_NE(error.find("'" + copies[0].string() + "'"), std::string::npos) << error;
     // "<file>.damaged-YYYYmmdd-HHMMSS"
-    const std::string stamp = copies[0].filename().string().substr(std::string("prefs.sqlite.damaged-").size());
+    const std::string stamp =
+        copies[0].filename().string().substr(std::string("prefs.sqlite.damaged-").size());
     ASSERT_EQ(stamp.size(), 15u) << stamp;
     for (size_t i = 0; i < stamp.size(); ++i)
         EXPECT_TRUE(i == 8 ? stamp[i] == '-' : std::isdigit(static_cast<unsigned char>(stamp[i]))) << stamp;

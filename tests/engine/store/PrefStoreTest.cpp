@@ -12,7 +12,7 @@ namespace th {
 namespace {
 
 class PrefStoreTest : public ::testing::Test {
-protected:
+  protected:
     Log log{false};
     PrefStore store{"", log};
 };
@@ -70,7 +70,9 @@ struct Replacement {
     const char* secondString;
 };
 
-void PrintTo(const Replacement& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Replacement& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class PrefStoreReplacementTest : public ::testing::TestWithParam<Replacement> {};
 

@@ -42,7 +42,8 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::path& dir, const std::string& fileName) {
+std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::path& dir,
+                                                 const std::string& fileName) {
     std::vector<std::filesystem::path> found;
     const std::string prefix = fileName + ".damaged-";
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -77,8 +78,8 @@ std::map<std::string, RawValue> ReadRawRows(const std::filesystem::path& file) {
     Connection connection(file);
     std::map<std::string, RawValue> rows;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(connection.db, "SELECT key, typeof(value), value FROM prefs", -1, &stmt, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(connection.db, "SELECT key, typeof(value), value FROM prefs", -1, &stmt,
+                           nullptr) != SQLITE_OK) {
         ADD_FAILURE() << "cannot read " << file << ": " << sqlite3_errmsg(connection.db);
         return rows;
     }
@@ -87,7 +88,8 @@ std::map<std::string, RawValue> ReadRawRows(const std::filesystem::path& file) {
     return rows;
 }
 
-void ExecRaw(const std::filesystem::path& file, const std::string& sql, const std::vector<std::string>& texts) {
+void ExecRaw(const std::filesystem::path& file, const std::string& sql,
+             const std::vector<std::string>& texts) {
     Connection connection(file);
     sqlite3_stmt* stmt = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(connection.db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
@@ -107,7 +109,8 @@ std::string IntegrityCheck(const std::filesystem::path& file) {
     std::string result;
     int code;
     while ((code = sqlite3_step(stmt)) == SQLITE_ROW) result += (result.empty() ? "" : "\n") + Text(stmt, 0);
-    if (code != SQLITE_DONE) result += std::string(result.empty() ? "" : "\n") + sqlite3_errmsg(connection.db);
+    if (code != SQLITE_DONE)
+        result += std::string(result.empty() ? "" : "\n") + sqlite3_errmsg(connection.db);
     sqlite3_finalize(stmt);
     return result;
 }
@@ -147,8 +150,8 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
             buffer_.erase(0, end + 1);
             return line;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
         pollfd watch{out_, POLLIN, 0};
         if (poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;

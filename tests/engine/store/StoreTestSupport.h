@@ -15,21 +15,22 @@ namespace th::test {
 
 // A fresh folder under the system's temporary directory, removed with everything in it at the end.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 std::string ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 // Names in `dir` that start with "<fileName>.damaged-" and are not a companion ("-wal", "-shm").
-std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::path& dir, const std::string& fileName);
+std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::path& dir,
+                                                 const std::string& fileName);
 
 // One row of the prefs table as SQLite holds it: the storage class of the value and its text form.
 struct RawValue {
@@ -40,13 +41,14 @@ struct RawValue {
 // Every row of the prefs table, read through a separate SQLite connection.
 std::map<std::string, RawValue> ReadRawRows(const std::filesystem::path& file);
 // Runs one statement with bound text parameters on a separate connection; fails the test on error.
-void ExecRaw(const std::filesystem::path& file, const std::string& sql, const std::vector<std::string>& texts = {});
+void ExecRaw(const std::filesystem::path& file, const std::string& sql,
+             const std::vector<std::string>& texts = {});
 // Result of PRAGMA integrity_check ("ok" for a sound file).
 std::string IntegrityCheck(const std::filesystem::path& file);
 
 // A child process with its standard output on a pipe.
 class ChildProcess {
-public:
+  public:
     explicit ChildProcess(const std::vector<std::string>& args);
     ~ChildProcess();  // kills and reaps a child still running
     ChildProcess(const ChildProcess&) = delete;
@@ -58,7 +60,7 @@ public:
     // Waits for the child to end and returns its raw wait status.
     int Wait();
 
-private:
+  private:
     pid_t pid_ = -1;
     int out_ = -1;
     std::string buffer_;

@@ -4,6 +4,7 @@ target_link_libraries(prefstore_child PRIVATE engine)
 
 timberhaul_test(test_engine_store
   ${CMAKE_CURRENT_LIST_DIR}/StoreTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PrefTableTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrefStoreTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrefStoreFileTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrefStoreCrashTest.cpp
