@@ -1,7 +1,10 @@
 #include "engine/store/PrefDatabase.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -43,6 +46,17 @@ bool IsDamage(int code) {
         default:
             return false;
     }
+}
+
+// SQLite says "cannot open" both for a file nobody can read (a folder in its place, no read permission) and
+// for passing trouble (no file descriptors left); only the first is the file's fault.
+bool Readable(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return errno != EACCES && errno != EPERM;
+    ::close(descriptor);
+    return true;
 }
 
 bool Taken(const std::filesystem::path& path) {
@@ -171,7 +185,9 @@ PrefDatabase::OpenResult PrefDatabase::TryOpen(const std::filesystem::path& file
         Close();
         return damaged ? OpenResult::Damaged : OpenResult::Unusable;
     };
-    if (openCode != SQLITE_OK) return fail(openCode, existed && IsDamage(openCode));
+    if (openCode != SQLITE_OK)
+        return fail(openCode, existed && IsDamage(openCode) &&
+                                  ((openCode & 0xff) != SQLITE_CANTOPEN || !Readable(file)));
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 

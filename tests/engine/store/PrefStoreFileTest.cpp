@@ -178,6 +178,44 @@ TEST_F(PrefStoreFileTest, UnusableStoredEntriesAreReportedSkippedAndKept) {
     EXPECT_EQ(rows.size(), 4u);
 }
 
+TEST_F(PrefStoreFileTest, AFailedCommitKeepsTheChangesAndIsRetried) {
+    PrefStore store(file, log);
+    store.SetInt("Dolar", 1);
+    store.Save();
+    {
+        test::WriteLock otherWriter(file);
+        store.SetInt("Dolar", 2);
+        store.SetString("CompanyName", "Kuzey");
+        store.Save();  // gives up after the busy timeout
+        EXPECT_TRUE(store.IsDirty());
+        EXPECT_EQ(store.GetInt("Dolar"), 2);
+        const auto errors = Lines(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << "a failure is reported once, not on every retry";
+        EXPECT_NE(errors[0].text.find("could not save"), std::string::npos) << errors[0].text;
+        EXPECT_NE(errors[0].text.find(file.string()), std::string::npos) << errors[0].text;
+    }
+    store.Save();
+    EXPECT_FALSE(store.IsDirty());
+    const auto rows = test::ReadRawRows(file);
+    EXPECT_EQ(rows.at("Dolar"), (RawValue{"integer", "2"}));
+    EXPECT_EQ(rows.at("CompanyName"), (RawValue{"text", "Kuzey"}));
+    EXPECT_TRUE(log.Contains("works again"));
+}
+
+TEST_F(PrefStoreFileTest, AnUnusablePlaceKeepsTheStoreInMemoryAndSaysSo) {
+    test::WriteBytes(dir.Path() / "blocker", "a file where the folder should be");
+    const auto impossible = dir.Path() / "blocker" / "prefs.sqlite";
+    PrefStore store(impossible, log);
+    EXPECT_FALSE(store.IsPersistent());
+    const auto errors = Lines(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].text.find(impossible.string()), std::string::npos) << errors[0].text;
+    store.SetInt("Dolar", 5);
+    store.Save();
+    EXPECT_EQ(store.GetInt("Dolar"), 5);
+    EXPECT_EQ(test::ReadBytes(dir.Path() / "blocker"), "a file where the folder should be");
+}
+
 // A store file of several pages, for the damage cases to spoil.
 void WriteRealStore(const std::filesystem::path& file, Log& log) {
     PrefStore store(file, log);

@@ -115,6 +115,17 @@ std::string IntegrityCheck(const std::filesystem::path& file) {
     return result;
 }
 
+WriteLock::WriteLock(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << "cannot lock " << file << ": " << sqlite3_errmsg(db_);
+}
+
+WriteLock::~WriteLock() {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& args) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct sqlite3;
+
 namespace th::test {
 
 // A fresh folder under the system's temporary directory, removed with everything in it at the end.
@@ -45,6 +47,19 @@ void ExecRaw(const std::filesystem::path& file, const std::string& sql,
              const std::vector<std::string>& texts = {});
 // Result of PRAGMA integrity_check ("ok" for a sound file).
 std::string IntegrityCheck(const std::filesystem::path& file);
+
+// Holds the file's write lock through a separate connection for as long as it lives, as another copy of the
+// game committing would.
+class WriteLock {
+  public:
+    explicit WriteLock(const std::filesystem::path& file);
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+  private:
+    ::sqlite3* db_ = nullptr;
+};
 
 // A child process with its standard output on a pipe.
 class ChildProcess {
