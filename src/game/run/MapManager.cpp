@@ -1,0 +1,48 @@
+#include "game/run/MapManager.h"
+
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/store/PrefStore.h"
+#include "game/state/Keys.h"
+
+namespace th {
+
+int32_t MapManager::WoodNum = 0;
+
+void MapManager::Start() {
+    ActiveCarNum = engine().prefs().GetInt(keys::kSelectedCarNum);
+    // A saved index this mission has no truck for (a damaged save, a truck list shorter than the
+    // garage's) would leave the run without a truck; the first truck keeps the mission playable.
+    if (ActiveCarNum < 0 || ActiveCarNum >= static_cast<int32_t>(Cars.size())) {
+        LogError("SelectedCarNum " + std::to_string(ActiveCarNum) +
+                 " names no truck of this mission (it has " + std::to_string(Cars.size()) +
+                 "); placing truck 0");
+        ActiveCarNum = 0;
+    }
+    if (!Cars.empty()) {
+        Entity& truck = scene().Instantiate(Cars[ActiveCarNum]);
+        // The copy keeps its template's rotation; only the position comes from the spawn point.
+        if (SpawnPoint) truck.transform().SetPosition(SpawnPoint->transform().position());
+    }
+    enviorment =
+        entity().GetComponent<AudioSource>() ? RefOf(*entity().GetComponent<AudioSource>()) : nullptr;
+    WoodNum = 15;
+    LogInfo("Woods.Length " + std::to_string(Woods.size()));
+    int32_t sound = engine().prefs().GetInt(keys::kSound);
+    if (enviorment && sound == 0) enviorment->SetEnabled(true);
+    if (enviorment && sound == 1) enviorment->SetEnabled(false);
+}
+
+void MapManager::Register(TypeRegistry& types) {
+    types.Register<MapManager>("MapManager")
+        .Field("Cars", &MapManager::Cars)
+        .Field("SpawnPoint", &MapManager::SpawnPoint)
+        .State("ActiveCarNum", &MapManager::ActiveCarNum)
+        .Field("Woods", &MapManager::Woods)
+        .Static("WoodNum", &MapManager::WoodNum)
+        .State("enviorment", &MapManager::enviorment);
+}
+
+}  // namespace th

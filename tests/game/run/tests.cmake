@@ -1,0 +1,4 @@
+timberhaul_test(test_game_run
+  ${CMAKE_CURRENT_LIST_DIR}/MapManagerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LightsRainMiniMapTest.cpp
+)
