@@ -146,6 +146,7 @@ struct BadScript {
     const char* script;
     const char* message;
 };
+void PrintTo(const BadScript& b, std::ostream* os) { *os << b.message; }
 
 class BadScriptTest : public ScenarioRunnerTest, public testing::WithParamInterface<BadScript> {};
 

@@ -306,6 +306,7 @@ struct BadScene {
     const char* file;
     const char* message;
 };
+void PrintTo(const BadScene& b, std::ostream* os) { *os << b.file; }
 
 class BadSceneTest : public EngineTest, public testing::WithParamInterface<BadScene> {};
 
