@@ -26,6 +26,13 @@ enum CallbackBits : unsigned {
     kCallsUpdate = 1u << 0,
     kCallsLateUpdate = 1u << 1,
     kCallsFixedUpdate = 1u << 2,
+    // Pointer handlers: the UI dispatcher hands each event to the nearest entity (from the one under the
+    // pointer upward) with a component that overrides the matching callback.
+    kHandlesPointerDown = 1u << 3,
+    kHandlesPointerUp = 1u << 4,
+    kHandlesPointerClick = 1u << 5,
+    kHandlesPointerDrag = 1u << 6,
+    kHandlesPointerEndDrag = 1u << 7,
 };
 
 class Component : public std::enable_shared_from_this<Component> {

@@ -5,6 +5,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEmitter.h"
+#include "engine/ui/UiTypes.h"
 
 namespace th {
 
@@ -16,6 +17,7 @@ void RegisterEngineTypes(TypeRegistry& types) {
     MeshRenderer::Register(types);
     ParticleEmitter::Register(types);
     AudioSource::Register(types);
+    RegisterUiTypes(types);
 }
 
 }  // namespace th

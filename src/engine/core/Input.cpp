@@ -70,6 +70,9 @@ void Input::BeginFrame() {
 }
 
 void Input::EndFrame() {
+    // Pointer events are dispatched during the frame; in a scene without widgets nobody takes them, and
+    // they must not pile up (or reach the next scene late).
+    events_.clear();
     keysDownThisFrame_.clear();
     lastPointerPosition_ = pointerPosition_;
     pointerMoved_ = false;

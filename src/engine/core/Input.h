@@ -34,7 +34,8 @@ public:
     bool GetMouseButtonUp(int button) const;
     Vec2 pointerPosition() const { return pointerPosition_; }
 
-    // Devices and scripts report the pointer through these; the UI dispatcher consumes the queue.
+    // Devices and scripts report the pointer through these; the UI dispatcher consumes the queue during
+    // the frame, and EndFrame drops whatever nobody took.
     void PointerDown(Vec2 pos, int button = 0);
     void PointerMove(Vec2 pos);
     void PointerUp(Vec2 pos, int button = 0);

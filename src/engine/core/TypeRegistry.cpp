@@ -73,6 +73,13 @@ void ReadFloats(const Json& j, float* out, size_t n, const char* what) {
 }
 }  // namespace
 
+void FieldTraits<Vec2>::FromJson(Vec2& v, const Json& j, RefResolver&) {
+    if (!j.is_array() || j.size() != 2) throw DataError("expected [x, y], got " + JsonKindName(j));
+    float f[2];
+    ReadFloats(j, f, 2, "a number in [x, y]");
+    v = {f[0], f[1]};
+}
+
 void FieldTraits<Vec3>::FromJson(Vec3& v, const Json& j, RefResolver&) {
     if (!j.is_array() || j.size() != 3) throw DataError("expected [x, y, z], got " + JsonKindName(j));
     float f[3];

@@ -175,6 +175,12 @@ struct FieldTraits<std::string> {
     }
 };
 template <>
+struct FieldTraits<Vec2> {
+    static std::string Name() { return "vector2"; }
+    static Json ToJson(const Vec2& v) { return Json::array({FloatToJson(v.x), FloatToJson(v.y)}); }
+    static void FromJson(Vec2& v, const Json& j, RefResolver&);
+};
+template <>
 struct FieldTraits<Vec3> {
     static std::string Name() { return "vector"; }
     static Json ToJson(const Vec3& v) { return Json::array({FloatToJson(v.x), FloatToJson(v.y), FloatToJson(v.z)}); }
@@ -262,6 +268,12 @@ constexpr unsigned CallbackMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kCallsUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kCallsLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kCallsFixedUpdate;
+    using PointerFn = void (Component::*)(const PointerEventData&);
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerDown), PointerFn>) m |= kHandlesPointerDown;
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerUp), PointerFn>) m |= kHandlesPointerUp;
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerClick), PointerFn>) m |= kHandlesPointerClick;
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerDrag), PointerFn>) m |= kHandlesPointerDrag;
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerEndDrag), PointerFn>) m |= kHandlesPointerEndDrag;
     return m;
 }
 
@@ -280,6 +292,26 @@ public:
     template <class F>
     TypeBuilder& State(std::string name, F T::*member) {
         AddField(std::move(name), member, false);
+        return *this;
+    }
+    // A public setting kept behind a getter and a setter, so that every write (scene file, script) goes
+    // through the setter's rule (a fill amount clamped to 0..1, a placeholder kept in step...).
+    template <class G, class S>
+    TypeBuilder& Property(std::string name, G getter, S setter) {
+        using F = std::decay_t<std::invoke_result_t<G, const T&>>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = FieldTraits<F>::Name();
+        f.sceneSettable = true;
+        f.get = [getter](const Component& c) {
+            return FieldTraits<F>::ToJson(std::invoke(getter, static_cast<const T&>(c)));
+        };
+        f.set = [setter](Component& c, const Json& j, RefResolver& r) {
+            F value{};
+            FieldTraits<F>::FromJson(value, j, r);
+            std::invoke(setter, static_cast<T&>(c), std::move(value));
+        };
+        info_.fields.push_back(std::move(f));
         return *this;
     }
     // A process-wide value (a static member) with its initial value for resets.

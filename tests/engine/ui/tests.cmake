@@ -1,0 +1,6 @@
+timberhaul_test(test_engine_ui
+  ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LayoutTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WidgetTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PointerTest.cpp
+)
