@@ -8,8 +8,9 @@
 // or hides the target entity. With "arg" (an integer, number, true/false or string) the operation taking
 // that kind of argument is called with it; without "arg", an event that carries a value (a toggle's state,
 // a dropdown's index, a text input's text) passes that value to the operation taking it, or calls the
-// operation without argument. Bindings are checked when the scene loads, so a typo fails the load (and
-// `timberhaul check`) with its place instead of doing nothing at click time.
+// operation without argument. Operations are called whether or not their target is active (a button
+// often shows the very panel whose component it calls). Bindings are checked when the scene loads, so a typo
+// fails the load (and `timberhaul check`) with its place instead of doing nothing at click time.
 
 #include <string>
 #include <vector>

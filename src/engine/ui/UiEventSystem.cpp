@@ -168,6 +168,8 @@ void UiEventSystem::OnUp(Vec2 pos, int button) {
     // Cleared before the handlers run, so that a handler sees the pointer as released.
     Press p = press_;
     press_ = Press{};
+    // Whoever lifted the primary button, a scripted drag cannot go on with this press.
+    if (button == 0) scripted_.held = false;
 
     if (p.onDropdown) {
         Dropdown* d = p.dropdown.Get();
@@ -193,12 +195,17 @@ void UiEventSystem::OnUp(Vec2 pos, int button) {
 }
 
 void UiEventSystem::DragOn(Entity& widget, Vec2 delta) {
-    auto* rt = widget.GetComponent<RectTransform>();
-    if (!rt) throw DataError("'" + widget.Path() + "' has no RectTransform to drag on");
+    Rect area;
+    if (auto* canvas = widget.GetComponent<Canvas>())
+        area = canvas->screenRect();
+    else if (auto* rt = widget.GetComponent<RectTransform>())
+        area = rt->ScreenRect();
+    else
+        throw DataError("'" + widget.Path() + "' has no RectTransform to drag on");
     Input& input = scene_.engine().input();
     if (!scripted_.held || scripted_.on.Get() != &widget) {
         if (scripted_.held) input.PointerUp(scripted_.position, 0);
-        scripted_.position = rt->ScreenRect().center();
+        scripted_.position = area.center();
         input.PointerDown(scripted_.position, 0);
         scripted_.held = true;
         scripted_.on = RefTo(&widget);

@@ -111,6 +111,12 @@ TEST_F(PointerTest, EndOfDragComesOnReleaseAnywhere) {
     engine.input().PointerUp({1270, 5});
     Frame();
     EXPECT_EQ(pad().Kinds(), (Kinds{"down", "drag", "up", "enddrag"}));
+    // After a release from elsewhere, the next scripted drag presses again at the centre.
+    pad().events.clear();
+    events().DragOn(E("Canvas/DragPad"), {10, 0});
+    Frame();
+    EXPECT_EQ(pad().Kinds(), (Kinds{"down", "drag"}));
+    EXPECT_EQ(pad().Drags()[0].position, Vec2(1060, 600));
 }
 
 TEST_F(PointerTest, ASmallMoveIsStillAClickButADragNeverIs) {
