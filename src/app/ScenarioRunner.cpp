@@ -8,6 +8,8 @@
 
 #include "engine/core/SceneLibrary.h"
 #include "engine/store/PrefStore.h"
+#include "engine/ui/UiEventSystem.h"
+#include "engine/ui/UiScript.h"
 
 namespace th {
 
@@ -386,8 +388,34 @@ void ScenarioRunner::RunStep(const Json& step) {
 }
 
 void ScenarioRunner::RunPointerStep(const Json& step) {
-    (void)step;
-    throw ScriptError("pointer steps need the widget layer");
+    Scene* scene = engine_.scene();
+    if (!scene) throw ScriptError("no scene is loaded");
+    auto entityAt = [&](const char* key) -> Entity& {
+        if (!step[key].is_string()) throw ScriptError(std::string("\"") + key + "\" takes an entity path");
+        Entity* e = scene->Find(step[key].get<std::string>());
+        if (!e) throw ScriptError("no entity at path '" + step[key].get<std::string>() + "'");
+        return *e;
+    };
+    // A widget that is not interactable (or hidden) ignores the player: that is not a script error.
+    if (step.contains("press")) {
+        PressButton(entityAt("press"));
+    } else if (step.contains("type")) {
+        Entity& e = entityAt("type");
+        if (!step.contains("text") || !step["text"].is_string())
+            throw ScriptError("\"type\" needs a \"text\" string");
+        TypeInto(e, step["text"].get<std::string>());
+    } else if (step.contains("drag")) {
+        Entity& e = entityAt("drag");
+        const Json& d = step.contains("delta") ? step["delta"] : Json();
+        if (!d.is_array() || d.size() != 2 || !d[0].is_number() || !d[1].is_number())
+            throw ScriptError("\"drag\" needs a \"delta\": [x, y] in pixels, y upward");
+        scene->Service<UiEventSystem>().DragOn(e, {d[0].get<float>(), d[1].get<float>()});
+    } else {
+        const Json& b = step["release"];
+        if (!b.is_number_integer() || b.get<int>() < 0 || b.get<int>() > 2)
+            throw ScriptError("\"release\" takes a pointer button: 0, 1 or 2");
+        scene->Service<UiEventSystem>().Release(b.get<int>());
+    }
 }
 
 }  // namespace th

@@ -7,6 +7,7 @@
 #include "app/GameApp.h"
 #include "app/ScenarioRunner.h"
 #include "engine/store/PrefStore.h"
+#include "engine/ui/PointerEventData.h"
 
 using namespace th;
 
@@ -51,6 +52,21 @@ public:
 };
 int32_t Counter::draws = -1;
 
+// Adds up the drag movements its widget receives.
+class DragSum : public Component {
+public:
+    float dx = 0, dy = 0;
+    int32_t ends = 0;
+    void OnPointerDrag(const PointerEventData& d) override {
+        dx += d.delta.x;
+        dy += d.delta.y;
+    }
+    void OnPointerEndDrag(const PointerEventData&) override { ++ends; }
+    static void Register(TypeRegistry& t) {
+        t.Register<DragSum>("DragSum").State("dx", &DragSum::dx).State("dy", &DragSum::dy).State("ends", &DragSum::ends);
+    }
+};
+
 class ScenarioRunnerTest : public testing::Test {
 protected:
     ScenarioRunnerTest() {
@@ -59,6 +75,7 @@ protected:
         c.echoLog = false;
         engine = CreateGameEngine(c);
         Counter::Register(engine->types());
+        DragSum::Register(engine->types());
         engine->types().ResetAllStatics();
     }
     int Run(const std::string& script) {
@@ -137,6 +154,28 @@ TEST_F(ScenarioRunnerTest, ActiveDumpListsEveryEntityPath) {
         << error;
 }
 
+TEST_F(ScenarioRunnerTest, PointerStepsPressTypeAndDragWidgets) {
+    ASSERT_EQ(Run(R"({"steps": [
+        {"load": 2},
+        {"press": "HUD/Locked"},
+        {"press": "HUD/Add"},
+        {"press": "HUD/Add"},
+        {"type": "HUD/Name/Placeholder", "text": "Kuzey Lojistik"},
+        {"drag": "HUD/DragPad", "delta": [35, 0]},
+        {"frames": 1},
+        {"drag": "HUD/DragPad", "delta": [0, 20]},
+        {"frames": 1},
+        {"expect": {"fields:DragSum.ends": 0}},
+        {"release": 0},
+        {"frames": 1},
+        {"expect": {"fields:Counter.total": 5, "fields:HUD/Name/InputField.text": "Kuzey",
+                    "fields:HUD/Name/InputField.textComponent.text": "Kuzey",
+                    "fields:DragSum.dx": 35, "fields:DragSum.dy": 20, "fields:DragSum.ends": 1}}
+    ]})"),
+              0)
+        << error;
+}
+
 TEST_F(ScenarioRunnerTest, FailedExpectationIsStatusOne) {
     EXPECT_EQ(Run(R"({"steps": [{"load": 1}, {"expect": {"fields:Counter.total": 3}}]})"), 1);
     EXPECT_NE(error.find("step 1 (expect): fields:Counter.total: expected 3, got 0"), std::string::npos) << error;
@@ -168,6 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{R"({"steps": [{"load": 1}, {"set": "Counter.nope", "value": 1}]})", "Counter has no field 'nope'"},
         BadScript{R"({"steps": [{"load": 1}, {"set": "Counter.step", "value": "x"}]})", "expected an integer"},
         BadScript{R"({"steps": [{"load": 9}]})", "scene 9 is not in the build table"},
+        BadScript{R"({"steps": [{"load": 2}, {"press": "HUD/Nope"}]})", "step 1 (press): no entity at path 'HUD/Nope'"},
+        BadScript{R"({"steps": [{"load": 2}, {"press": "Counter"}]})", "'Counter' has no Button or Toggle to press"},
+        BadScript{R"({"steps": [{"load": 2}, {"type": "Counter", "text": "x"}]})", "is not a text input"},
+        BadScript{R"({"steps": [{"load": 2}, {"drag": "HUD/DragPad"}]})", "\"drag\" needs a \"delta\""},
+        BadScript{R"({"steps": [{"load": 2}, {"release": "left"}]})", "\"release\" takes a pointer button"},
         BadScript{R"({"steps": [{"dump": ["weather"]}]})", "unknown dump source 'weather'"},
         BadScript{R"({"dt": -1, "steps": []})", "\"dt\" must be"},
         BadScript{R"([1, 2])", "a script is an object"}));
