@@ -57,7 +57,8 @@ void BM_PlainVirtualLoopSameObjects(benchmark::State& state) {
     engine.LoadSceneFileNow(dir / "empty.json", 1);
     Scene& s = *engine.scene();
     std::vector<Component*> objects;
-    for (int i = 0; i < kEntities; ++i) objects.push_back(&s.CreateEntity("E" + std::to_string(i)).AddComponent<Empty>());
+    for (int i = 0; i < kEntities; ++i)
+        objects.push_back(&s.CreateEntity("E" + std::to_string(i)).AddComponent<Empty>());
     for (auto _ : state)
         for (Component* o : objects) o->Update();
 }

@@ -47,7 +47,8 @@ int Sim(const std::vector<std::string>& args) {
             if (!TakeValue(args, i, v)) return Usage("--seed needs a number");
             uint64_t s = 0;
             auto res = std::from_chars(v.data(), v.data() + v.size(), s);
-            if (res.ec != std::errc() || res.ptr != v.data() + v.size()) return Usage("--seed needs a number");
+            if (res.ec != std::errc() || res.ptr != v.data() + v.size())
+                return Usage("--seed needs a number");
             seed = s;
         } else if (args[i] == "--assets") {
             if (!TakeValue(args, i, v)) return Usage("--assets needs a directory");
@@ -92,8 +93,8 @@ int Check(const std::vector<std::string>& args) {
     auto problems = engine->library().CheckAll();
     for (const auto& p : problems) std::cerr << "check: " << p << "\n";
     if (!problems.empty()) return 1;
-    std::cerr << "check: " << engine->library().SceneCount() << " scenes and " << engine->library().TemplateNames().size()
-              << " templates are valid\n";
+    std::cerr << "check: " << engine->library().SceneCount() << " scenes and "
+              << engine->library().TemplateNames().size() << " templates are valid\n";
     return 0;
 }
 

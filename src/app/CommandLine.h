@@ -9,8 +9,8 @@
 namespace th {
 
 struct PlayOptions {
-    std::filesystem::path dataDir;      // empty: the user's data directory
-    std::filesystem::path script;       // a scenario script to run in the window
+    std::filesystem::path dataDir;  // empty: the user's data directory
+    std::filesystem::path script;   // a scenario script to run in the window
     std::filesystem::path screenshotDir;
     bool autopilot = false;
     int startScene = 0;

@@ -11,7 +11,8 @@ std::unique_ptr<Engine> CreateGameEngine(EngineConfig config) {
     auto engine = std::make_unique<Engine>(config);
     RegisterGameTypes(engine->types());
     auto settings = std::make_shared<Settings>(
-        config.dataDir.empty() ? Settings() : Settings::Load(config.dataDir / "settings.json", engine->log()));
+        config.dataDir.empty() ? Settings()
+                               : Settings::Load(config.dataDir / "settings.json", engine->log()));
     engine->SetService<Settings>(settings);
     auto http = std::make_shared<HttpClient>(engine->log());
     engine->SetService<HttpClient>(http);

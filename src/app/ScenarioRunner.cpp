@@ -76,10 +76,10 @@ std::vector<std::string> Split(const std::string& s, char sep) {
     return out;
 }
 
-const std::set<std::string> kStepKinds = {"prefs",  "load", "frames", "seconds", "timescale", "random",
-                                          "call",   "arg",  "set",    "value",   "press",     "type",
-                                          "text",   "axis", "key",    "drag",    "delta",     "release",
-                                          "dump",   "expect", "autopilot", "timeout", "screenshot", "comment"};
+const std::set<std::string> kStepKinds = {"prefs", "load",   "frames",    "seconds", "timescale",  "random",
+                                          "call",  "arg",    "set",       "value",   "press",      "type",
+                                          "text",  "axis",   "key",       "drag",    "delta",      "release",
+                                          "dump",  "expect", "autopilot", "timeout", "screenshot", "comment"};
 
 }  // namespace
 
@@ -104,18 +104,21 @@ int ScenarioRunner::Run(const Json& script, std::optional<uint64_t> seedOverride
             if (it.key() != "dt" && it.key() != "seed" && it.key() != "steps" && it.key() != "comment")
                 throw ScriptError("unknown script key \"" + it.key() + "\"");
         if (script.contains("dt")) {
-            if (!script["dt"].is_number() || script["dt"].get<double>() <= 0 || script["dt"].get<double>() > 1)
+            if (!script["dt"].is_number() || script["dt"].get<double>() <= 0 ||
+                script["dt"].get<double>() > 1)
                 throw ScriptError("\"dt\" must be a number of seconds in (0, 1]");
             dt_ = script["dt"].get<float>();
         }
         uint64_t seed = 1;
         if (script.contains("seed")) {
-            if (!script["seed"].is_number_unsigned()) throw ScriptError("\"seed\" must be a non-negative integer");
+            if (!script["seed"].is_number_unsigned())
+                throw ScriptError("\"seed\" must be a non-negative integer");
             seed = script["seed"].get<uint64_t>();
         }
         if (seedOverride) seed = *seedOverride;
         engine_.random().Seed(seed);
-        if (!script.contains("steps") || !script["steps"].is_array()) throw ScriptError("\"steps\" must be a list");
+        if (!script.contains("steps") || !script["steps"].is_array())
+            throw ScriptError("\"steps\" must be a list");
     } catch (const ScriptError& e) {
         lastError_ = std::string("script: ") + e.what();
         engine_.log().Error(lastError_);
@@ -200,12 +203,14 @@ Json ScenarioRunner::DumpFields(const std::string& spec) {
 Json ScenarioRunner::Dump(const std::string& source) {
     if (source == "prefs") {
         Json j = Json::object();
-        for (const auto& e : engine_.prefs().Snapshot()) j[e.key] = e.isInt ? Json(e.intValue) : Json(e.stringValue);
+        for (const auto& e : engine_.prefs().Snapshot())
+            j[e.key] = e.isInt ? Json(e.intValue) : Json(e.stringValue);
         return j;
     }
     if (source == "log") {
         Json a = Json::array();
-        for (const auto& l : engine_.log().PeekCaptured()) a.push_back({{"level", LogLevelName(l.level)}, {"text", l.text}});
+        for (const auto& l : engine_.log().PeekCaptured())
+            a.push_back({{"level", LogLevelName(l.level)}, {"text", l.text}});
         return a;
     }
     if (source == "active") {
@@ -216,7 +221,8 @@ Json ScenarioRunner::Dump(const std::string& source) {
         return j;
     }
     if (source.rfind("fields:", 0) == 0) return DumpFields(source.substr(7));
-    throw ScriptError("unknown dump source '" + source + "' (prefs, log, active, fields:TYPE, fields:PATH/TYPE)");
+    throw ScriptError("unknown dump source '" + source +
+                      "' (prefs, log, active, fields:TYPE, fields:PATH/TYPE)");
 }
 
 void ScenarioRunner::RunStep(const Json& step) {
@@ -231,7 +237,8 @@ void ScenarioRunner::RunStep(const Json& step) {
         for (auto it = p.begin(); it != p.end(); ++it) {
             if (it->is_number_integer()) {
                 int64_t v = it->get<int64_t>();
-                if (v < INT32_MIN || v > INT32_MAX) throw ScriptError("pref " + it.key() + " is out of the 32-bit range");
+                if (v < INT32_MIN || v > INT32_MAX)
+                    throw ScriptError("pref " + it.key() + " is out of the 32-bit range");
                 engine_.prefs().SetInt(it.key(), static_cast<int32_t>(v));
             } else if (it->is_string()) {
                 engine_.prefs().SetString(it.key(), it->get<std::string>());
@@ -265,7 +272,8 @@ void ScenarioRunner::RunStep(const Json& step) {
         }
         engine_.random().Force(values);
     } else if (step.contains("call")) {
-        if (!step["call"].is_string()) throw ScriptError("\"call\" takes \"Type.Operation\" or \"Path/Type.Operation\"");
+        if (!step["call"].is_string())
+            throw ScriptError("\"call\" takes \"Type.Operation\" or \"Path/Type.Operation\"");
         std::string opName;
         Component& c = ComponentAt(step["call"].get<std::string>(), opName);
         if (opName.empty()) throw ScriptError("\"call\" needs an operation after the type");
@@ -281,7 +289,9 @@ void ScenarioRunner::RunStep(const Json& step) {
                     } catch (const DataError&) {
                     }
                 }
-            if (!op) throw ScriptError(c.TypeName() + " has no operation '" + opName + "' taking " + JsonKindName(step["arg"]));
+            if (!op)
+                throw ScriptError(c.TypeName() + " has no operation '" + opName + "' taking " +
+                                  JsonKindName(step["arg"]));
         } else {
             op = c.type().FindOperation(opName, ArgKind::None);
             if (!op) throw ScriptError(c.TypeName() + " has no operation '" + opName + "' without arguments");
@@ -289,7 +299,8 @@ void ScenarioRunner::RunStep(const Json& step) {
         op->call(c, arg);
     } else if (step.contains("set")) {
         if (!step["set"].is_string() || !step.contains("value"))
-            throw ScriptError("\"set\" takes \"Type::value\", \"Type.field\" or \"Path/Type.field\" and a \"value\"");
+            throw ScriptError(
+                "\"set\" takes \"Type::value\", \"Type.field\" or \"Path/Type.field\" and a \"value\"");
         std::string spec = step["set"].get<std::string>();
         size_t colons = spec.find("::");
         try {
@@ -297,7 +308,9 @@ void ScenarioRunner::RunStep(const Json& step) {
                 const TypeInfo* type = engine_.types().Find(spec.substr(0, colons));
                 if (!type) throw ScriptError("unknown component type '" + spec.substr(0, colons) + "'");
                 const StaticValueInfo* s = type->FindStatic(spec.substr(colons + 2));
-                if (!s) throw ScriptError(type->name + " has no process-wide value '" + spec.substr(colons + 2) + "'");
+                if (!s)
+                    throw ScriptError(type->name + " has no process-wide value '" + spec.substr(colons + 2) +
+                                      "'");
                 s->set(step["value"]);
             } else {
                 std::string fieldName;
@@ -324,17 +337,20 @@ void ScenarioRunner::RunStep(const Json& step) {
             if (!it->is_boolean()) throw ScriptError("key " + it.key() + " takes true or false");
             engine_.input().SetKey(it.key(), it->get<bool>());
         }
-    } else if (step.contains("press") || step.contains("type") || step.contains("drag") || step.contains("release")) {
+    } else if (step.contains("press") || step.contains("type") || step.contains("drag") ||
+               step.contains("release")) {
         RunPointerStep(step);
     } else if (step.contains("autopilot")) {
-        if (!step["autopilot"].is_string()) throw ScriptError("\"autopilot\" takes a mode such as \"deliver\"");
+        if (!step["autopilot"].is_string())
+            throw ScriptError("\"autopilot\" takes a mode such as \"deliver\"");
         float timeout = step.contains("timeout") ? step["timeout"].get<float>() : 600.0f;
         if (!autopilot) throw ScriptError("this build has no autopilot");
         if (!autopilot(step["autopilot"].get<std::string>(), timeout))
-            throw ExpectFailed("the autopilot did not finish \"" + step["autopilot"].get<std::string>() + "\" within " +
-                               std::to_string(timeout) + " s");
+            throw ExpectFailed("the autopilot did not finish \"" + step["autopilot"].get<std::string>() +
+                               "\" within " + std::to_string(timeout) + " s");
     } else if (step.contains("screenshot")) {
-        if (!step["screenshot"].is_string()) throw ScriptError("\"screenshot\" takes a file name without extension");
+        if (!step["screenshot"].is_string())
+            throw ScriptError("\"screenshot\" takes a file name without extension");
         std::string name = step["screenshot"].get<std::string>();
         if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
             throw ScriptError("screenshot names are plain file names");
@@ -381,8 +397,9 @@ void ScenarioRunner::RunStep(const Json& step) {
                 throw ExpectFailed(it.key() + ": expected " + it.value().dump() + ", got " + cur.dump());
         }
     } else {
-        throw ScriptError("a step needs one of: prefs, load, frames, seconds, timescale, random, call, set, press, "
-                          "type, axis, key, drag, release, autopilot, screenshot, dump, expect");
+        throw ScriptError(
+            "a step needs one of: prefs, load, frames, seconds, timescale, random, call, set, press, "
+            "type, axis, key, drag, release, autopilot, screenshot, dump, expect");
     }
     (void)scene;
 }

@@ -63,7 +63,10 @@ public:
     }
     void OnPointerEndDrag(const PointerEventData&) override { ++ends; }
     static void Register(TypeRegistry& t) {
-        t.Register<DragSum>("DragSum").State("dx", &DragSum::dx).State("dy", &DragSum::dy).State("ends", &DragSum::ends);
+        t.Register<DragSum>("DragSum")
+            .State("dx", &DragSum::dx)
+            .State("dy", &DragSum::dy)
+            .State("ends", &DragSum::ends);
     }
 };
 
@@ -178,14 +181,17 @@ TEST_F(ScenarioRunnerTest, PointerStepsPressTypeAndDragWidgets) {
 
 TEST_F(ScenarioRunnerTest, FailedExpectationIsStatusOne) {
     EXPECT_EQ(Run(R"({"steps": [{"load": 1}, {"expect": {"fields:Counter.total": 3}}]})"), 1);
-    EXPECT_NE(error.find("step 1 (expect): fields:Counter.total: expected 3, got 0"), std::string::npos) << error;
+    EXPECT_NE(error.find("step 1 (expect): fields:Counter.total: expected 3, got 0"), std::string::npos)
+        << error;
 }
 
 struct BadScript {
     const char* script;
     const char* message;
 };
-void PrintTo(const BadScript& b, std::ostream* os) { *os << b.message; }
+void PrintTo(const BadScript& b, std::ostream* os) {
+    *os << b.message;
+}
 
 class BadScriptTest : public ScenarioRunnerTest, public testing::WithParamInterface<BadScript> {};
 
@@ -200,15 +206,20 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, BadScriptTest,
     testing::Values(
         BadScript{R"({"steps": [{"jump": 1}]})", "step 0 (jump): unknown step key \"jump\""},
-        BadScript{R"({"steps": [{"load": 1}, {"call": "Nobody.Bump"}]})", "step 1 (call): unknown component type 'Nobody'"},
+        BadScript{R"({"steps": [{"load": 1}, {"call": "Nobody.Bump"}]})",
+                  "step 1 (call): unknown component type 'Nobody'"},
         BadScript{R"({"steps": [{"load": 1}, {"call": "Counter.Fly"}]})", "Counter has no operation 'Fly'"},
         BadScript{R"({"steps": [{"load": 1}, {"call": "Counter.AddMany", "arg": "x"}]})", "taking a string"},
         BadScript{R"({"steps": [{"load": 1}, {"call": "Ghost/Counter.Bump"}]})", "no entity at path 'Ghost'"},
-        BadScript{R"({"steps": [{"load": 1}, {"set": "Counter.nope", "value": 1}]})", "Counter has no field 'nope'"},
-        BadScript{R"({"steps": [{"load": 1}, {"set": "Counter.step", "value": "x"}]})", "expected an integer"},
+        BadScript{R"({"steps": [{"load": 1}, {"set": "Counter.nope", "value": 1}]})",
+                  "Counter has no field 'nope'"},
+        BadScript{R"({"steps": [{"load": 1}, {"set": "Counter.step", "value": "x"}]})",
+                  "expected an integer"},
         BadScript{R"({"steps": [{"load": 9}]})", "scene 9 is not in the build table"},
-        BadScript{R"({"steps": [{"load": 2}, {"press": "HUD/Nope"}]})", "step 1 (press): no entity at path 'HUD/Nope'"},
-        BadScript{R"({"steps": [{"load": 2}, {"press": "Counter"}]})", "'Counter' has no Button or Toggle to press"},
+        BadScript{R"({"steps": [{"load": 2}, {"press": "HUD/Nope"}]})",
+                  "step 1 (press): no entity at path 'HUD/Nope'"},
+        BadScript{R"({"steps": [{"load": 2}, {"press": "Counter"}]})",
+                  "'Counter' has no Button or Toggle to press"},
         BadScript{R"({"steps": [{"load": 2}, {"type": "Counter", "text": "x"}]})", "is not a text input"},
         BadScript{R"({"steps": [{"load": 2}, {"drag": "HUD/DragPad"}]})", "\"drag\" needs a \"delta\""},
         BadScript{R"({"steps": [{"load": 2}, {"release": "left"}]})", "\"release\" takes a pointer button"},

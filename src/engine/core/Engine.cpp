@@ -30,9 +30,13 @@ Engine::~Engine() {
     services_.clear();
 }
 
-void Engine::LoadScene(int index) { pendingLoad_ = index; }
+void Engine::LoadScene(int index) {
+    pendingLoad_ = index;
+}
 
-void Engine::LoadSceneNow(int index) { LoadSceneFileNow(library_->SceneFile(index), index); }
+void Engine::LoadSceneNow(int index) {
+    LoadSceneFileNow(library_->SceneFile(index), index);
+}
 
 void Engine::LoadSceneFileNow(const std::filesystem::path& file, int index) {
     // Validate before the current scene goes, so a broken file leaves the game where it was.
@@ -130,8 +134,12 @@ void Engine::SetQualityLevel(int level) {
     for (auto& l : qualityListeners_) l(level);
 }
 
-void Engine::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
+    systems_.push_back(std::move(system));
+}
 
-void Engine::CommitStore() { prefs_->Save(); }
+void Engine::CommitStore() {
+    prefs_->Save();
+}
 
 }  // namespace th

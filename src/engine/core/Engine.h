@@ -99,7 +99,9 @@ public:
     int qualityLevelCount() const { return config_.qualityLevels; }
     // How many times the level actually changed (tests, benchmarks).
     int qualityChanges() const { return qualityChanges_; }
-    void AddQualityListener(std::function<void(int)> listener) { qualityListeners_.push_back(std::move(listener)); }
+    void AddQualityListener(std::function<void(int)> listener) {
+        qualityListeners_.push_back(std::move(listener));
+    }
 
     // ---- modules ----
     void AddSystem(std::unique_ptr<EngineSystem> system);

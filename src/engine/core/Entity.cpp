@@ -8,7 +8,9 @@ Entity::Entity(Scene& scene, std::string name) : scene_(scene), transform_(*this
 
 Entity::~Entity() = default;
 
-void Entity::SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+void Entity::SetLayer(int layer) {
+    layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+}
 
 Entity* Entity::parent() const {
     auto p = parent_.lock();

@@ -31,9 +31,15 @@ void Input::SetKey(std::string_view name, bool down) {
     if (down && !was) keysDownThisFrame_[std::string(name)] = true;
 }
 
-bool Input::GetMouseButton(int b) const { return b >= 0 && b < 3 && buttons_[b]; }
-bool Input::GetMouseButtonDown(int b) const { return b >= 0 && b < 3 && buttonsDown_[b]; }
-bool Input::GetMouseButtonUp(int b) const { return b >= 0 && b < 3 && buttonsUp_[b]; }
+bool Input::GetMouseButton(int b) const {
+    return b >= 0 && b < 3 && buttons_[b];
+}
+bool Input::GetMouseButtonDown(int b) const {
+    return b >= 0 && b < 3 && buttonsDown_[b];
+}
+bool Input::GetMouseButtonUp(int b) const {
+    return b >= 0 && b < 3 && buttonsUp_[b];
+}
 
 void Input::PointerDown(Vec2 pos, int button) {
     pointerPosition_ = pos;

@@ -6,7 +6,8 @@ namespace th {
 
 namespace {
 const char* const kNames[layers::kCount] = {
-    "Default", "TransparentFX", "Ignore Raycast", "Vehicle", "Water", "UI", "Terrain", "Cargo", "Trigger", "Minimap",
+    "Default", "TransparentFX", "Ignore Raycast", "Vehicle", "Water",
+    "UI",      "Terrain",       "Cargo",          "Trigger", "Minimap",
 };
 }
 
@@ -21,7 +22,8 @@ std::optional<int> LayerFromName(std::string_view name) {
         if (LayerName(i) == name) return i;
     int v = -1;
     auto res = std::from_chars(name.data(), name.data() + name.size(), v);
-    if (res.ec == std::errc() && res.ptr == name.data() + name.size() && v >= 0 && v < layers::kCount) return v;
+    if (res.ec == std::errc() && res.ptr == name.data() + name.size() && v >= 0 && v < layers::kCount)
+        return v;
     return std::nullopt;
 }
 

@@ -7,9 +7,12 @@ namespace th {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -24,22 +27,35 @@ Log::Log(bool echo) : echo_(echo) {
 
 Log::~Log() = default;
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     {
         std::lock_guard lock(mutex_);
         // A long windowed session nobody reads from must not grow without bound.
-        if (captured_.size() >= kMaxCaptured) captured_.erase(captured_.begin(), captured_.begin() + kMaxCaptured / 2);
+        if (captured_.size() >= kMaxCaptured)
+            captured_.erase(captured_.begin(), captured_.begin() + kMaxCaptured / 2);
         captured_.push_back({level, std::string(text)});
     }
     if (!echo_) return;
     switch (level) {
-        case LogLevel::Info: logger_->info("{}", text); break;
-        case LogLevel::Warning: logger_->warn("{}", text); break;
-        case LogLevel::Error: logger_->error("{}", text); break;
+        case LogLevel::Info:
+            logger_->info("{}", text);
+            break;
+        case LogLevel::Warning:
+            logger_->warn("{}", text);
+            break;
+        case LogLevel::Error:
+            logger_->error("{}", text);
+            break;
     }
 }
 

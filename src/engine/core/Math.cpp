@@ -196,7 +196,9 @@ Vec3 Quat::operator*(const Vec3& v) const {
     return v + t * w + Vec3::Cross(qv, t);
 }
 
-bool Quat::operator==(const Quat& o) const { return std::fabs(Dot(*this, o)) > 1.0f - 1e-6f; }
+bool Quat::operator==(const Quat& o) const {
+    return std::fabs(Dot(*this, o)) > 1.0f - 1e-6f;
+}
 
 std::ostream& operator<<(std::ostream& os, const Quat& q) {
     return os << "(" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ")";

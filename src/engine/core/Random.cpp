@@ -14,8 +14,9 @@ int Random::Range(int min, int maxExclusive) {
         if (v < min || v >= maxExclusive) {
             int clamped = v < min ? min : maxExclusive - 1;
             if (log_)
-                log_->Warning("forced random value " + std::to_string(v) + " lies outside [" + std::to_string(min) +
-                              ", " + std::to_string(maxExclusive) + "); using " + std::to_string(clamped));
+                log_->Warning("forced random value " + std::to_string(v) + " lies outside [" +
+                              std::to_string(min) + ", " + std::to_string(maxExclusive) + "); using " +
+                              std::to_string(clamped));
             v = clamped;
         }
         return v;

@@ -24,7 +24,9 @@ public:
     float Value() { return Range(0.0f, 1.0f); }
     // The next integer draws return these values, in order (each must lie in the draw's range; a value
     // outside it is clamped and reported on `log`).
-    void Force(const std::vector<int>& values) { forced_.insert(forced_.end(), values.begin(), values.end()); }
+    void Force(const std::vector<int>& values) {
+        forced_.insert(forced_.end(), values.begin(), values.end());
+    }
     size_t ForcedPending() const { return forced_.size(); }
     void SetLog(Log* log) { log_ = log; }
 

@@ -18,13 +18,15 @@ public:
 
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        float seconds = 0;           // requested by WaitSeconds; the scheduler turns it into wakeTime
-        double wakeTime = 0;         // game clock at which a Seconds wait ends
-        bool waitArmed = false;      // the scheduler has read the latest wait
+        float seconds = 0;       // requested by WaitSeconds; the scheduler turns it into wakeTime
+        double wakeTime = 0;     // game clock at which a Seconds wait ends
+        bool waitArmed = false;  // the scheduler has read the latest wait
         std::function<bool()> until;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

@@ -7,12 +7,16 @@
 
 namespace th {
 
-const TypeRegistry& SceneTypes(const Scene& scene) { return scene.engine().types(); }
+const TypeRegistry& SceneTypes(const Scene& scene) {
+    return scene.engine().types();
+}
 
 Scene::Scene(Engine& engine, int index, std::string name)
     : engine_(engine), index_(index), name_(std::move(name)), scheduler_(engine.time(), engine.log()) {}
 
-Scene::~Scene() { Unload(); }
+Scene::~Scene() {
+    Unload();
+}
 
 Entity& Scene::CreateEntity(std::string name, Entity* parent) {
     auto e = std::make_shared<Entity>(*this, std::move(name));
@@ -21,7 +25,9 @@ Entity& Scene::CreateEntity(std::string name, Entity* parent) {
     return *e;
 }
 
-Entity& Scene::Instantiate(const TemplateRef& templ) { return engine_.library().Instantiate(*this, templ, nullptr, nullptr); }
+Entity& Scene::Instantiate(const TemplateRef& templ) {
+    return engine_.library().Instantiate(*this, templ, nullptr, nullptr);
+}
 
 Entity& Scene::Instantiate(const TemplateRef& templ, const Vec3& position, const Quat& rotation) {
     return engine_.library().Instantiate(*this, templ, &position, &rotation);
@@ -240,7 +246,8 @@ void Scene::ProcessDestroys() {
         }
         for (auto& w : comps)
             if (auto c = w.lock(); c && c->entity_->alive_)
-                std::erase_if(c->entity_->components_, [](const std::shared_ptr<Component>& x) { return !x->alive_; });
+                std::erase_if(c->entity_->components_,
+                              [](const std::shared_ptr<Component>& x) { return !x->alive_; });
     }
     if (!any) return;
     auto dead = [](const std::shared_ptr<Component>& c) { return !c->alive_; };

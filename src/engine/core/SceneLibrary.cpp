@@ -13,10 +13,10 @@ namespace th {
 
 namespace {
 
-const std::set<std::string> kEntityKeys = {"name",  "tag",        "layer",    "active",  "position",
-                                           "rotation", "scale",   "components", "children", "comment"};
-const std::set<std::string> kInstanceKeys = {"template", "name", "tag", "layer", "active", "position", "rotation",
-                                             "scale", "comment"};
+const std::set<std::string> kEntityKeys = {"name",     "tag",   "layer",      "active",   "position",
+                                           "rotation", "scale", "components", "children", "comment"};
+const std::set<std::string> kInstanceKeys = {"template", "name",     "tag",   "layer",  "active",
+                                             "position", "rotation", "scale", "comment"};
 
 struct PendingFields {
     Component* component;
@@ -29,7 +29,8 @@ struct PendingFields {
 // may point forward in the file.
 class Builder : public RefResolver {
 public:
-    Builder(SceneLibrary& lib, Scene& scene, std::string file) : lib_(lib), scene_(scene), file_(std::move(file)) {}
+    Builder(SceneLibrary& lib, Scene& scene, std::string file)
+        : lib_(lib), scene_(scene), file_(std::move(file)) {}
 
     // `templateRoot`: this entity is the root of a template copy, so references below it resolve from it.
     Entity& Build(const Json& j, Entity* parent, Entity* root, bool templateRoot, int depth) {
@@ -61,7 +62,8 @@ public:
                 Component& c = scene_.AddComponentDeferred(e, *type);
                 if (cj.contains("enabled")) {
                     if (!cj["enabled"].is_boolean())
-                        throw DataError(where + ": component '" + typeName + "': \"enabled\" must be true or false");
+                        throw DataError(where + ": component '" + typeName +
+                                        "': \"enabled\" must be true or false");
                     c.SetEnabled(cj["enabled"].get<bool>());
                 }
                 pending_.push_back({&c, &cj, where + ": component '" + typeName + "'", fieldRoot});
@@ -84,7 +86,8 @@ public:
                 const FieldInfo* f = p.component->type().FindField(key);
                 if (!f) throw DataError(p.where + ": unknown field '" + key + "'");
                 if (!f->sceneSettable)
-                    throw DataError(p.where + ": field '" + key + "' is internal state; scenes cannot set it");
+                    throw DataError(p.where + ": field '" + key +
+                                    "' is internal state; scenes cannot set it");
                 try {
                     f->set(*p.component, it.value(), *this);
                 } catch (const DataError& e) {
@@ -98,10 +101,12 @@ public:
     }
 
     Entity& ResolveEntity(const std::string& path) override {
-        Entity* e = currentRoot_ ? currentRoot_->FindChild(path) : (path.empty() ? nullptr : scene_.Find(path));
+        Entity* e =
+            currentRoot_ ? currentRoot_->FindChild(path) : (path.empty() ? nullptr : scene_.Find(path));
         if (!e || !e->IsAlive())
-            throw DataError("no entity at path '" + path + "'" +
-                            (currentRoot_ ? " below template root '" + currentRoot_->name() + "'" : std::string()));
+            throw DataError(
+                "no entity at path '" + path + "'" +
+                (currentRoot_ ? " below template root '" + currentRoot_->name() + "'" : std::string()));
         return *e;
     }
     void CheckTemplate(const std::string& name) override { lib_.ValidateTemplate(name); }
@@ -110,7 +115,9 @@ public:
 
     void ApplyEntityKeys(Entity& e, const Json& j, const std::string& where) {
         struct NoRefs : RefResolver {
-            Entity& ResolveEntity(const std::string& p) override { throw DataError("unexpected reference " + p); }
+            Entity& ResolveEntity(const std::string& p) override {
+                throw DataError("unexpected reference " + p);
+            }
             void CheckTemplate(const std::string&) override {}
         } none;
         try {
@@ -122,7 +129,8 @@ public:
                 const Json& l = j["layer"];
                 std::optional<int> layer;
                 if (l.is_string()) layer = LayerFromName(l.get<std::string>());
-                if (l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() < 32) layer = l.get<int>();
+                if (l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() < 32)
+                    layer = l.get<int>();
                 if (!layer) throw DataError("\"layer\" must be a layer name or a number from 0 to 31");
                 e.SetLayer(*layer);
             }
@@ -152,7 +160,8 @@ public:
 
 private:
     Entity& BuildInstance(const Json& j, Entity* parent, int depth) {
-        std::string where = file_ + ": template copy under '" + (parent ? parent->Path() : std::string("<root>")) + "'";
+        std::string where =
+            file_ + ": template copy under '" + (parent ? parent->Path() : std::string("<root>")) + "'";
         if (!j["template"].is_string()) throw DataError(where + ": \"template\" must be a template name");
         std::string name = j["template"].get<std::string>();
         for (auto it = j.begin(); it != j.end(); ++it)
@@ -189,7 +198,9 @@ public:
     std::function<const Json&(const std::string&)> templateSource;
 };
 
-const Json& Builder::lib_ParseTemplate(const std::string& name) { return templateSource(name); }
+const Json& Builder::lib_ParseTemplate(const std::string& name) {
+    return templateSource(name);
+}
 
 std::string LineColumn(const std::string& text, size_t byte) {
     size_t line = 1, col = 1;
@@ -231,10 +242,12 @@ const std::vector<std::filesystem::path>& SceneLibrary::BuildTable() {
     std::vector<std::filesystem::path> out;
     for (size_t i = 0; i < j["scenes"].size(); ++i) {
         const Json& s = j["scenes"][i];
-        if (!s.is_string()) throw DataError(file.string() + ": scene " + std::to_string(i) + " must be a file name");
+        if (!s.is_string())
+            throw DataError(file.string() + ": scene " + std::to_string(i) + " must be a file name");
         std::filesystem::path rel = s.get<std::string>();
         if (rel.is_absolute() || rel.lexically_normal().string().rfind("..", 0) == 0)
-            throw DataError(file.string() + ": scene " + std::to_string(i) + " must stay inside the asset folder");
+            throw DataError(file.string() + ": scene " + std::to_string(i) +
+                            " must stay inside the asset folder");
         out.push_back(assetDir_ / rel);
     }
     build_ = std::move(out);
@@ -253,11 +266,12 @@ const Json& SceneLibrary::TemplateJson(const std::string& name) {
     auto it = templates_.find(name);
     if (it != templates_.end()) return it->second;
     // Template names are plain names: no path may lead out of the template folder.
-    bool plain = !name.empty() && name.find("..") == std::string::npos && name.find('\\') == std::string::npos &&
-                 name.front() != '/';
+    bool plain = !name.empty() && name.find("..") == std::string::npos &&
+                 name.find('\\') == std::string::npos && name.front() != '/';
     if (!plain) throw DataError("'" + name + "' is not a valid template name");
     auto file = assetDir_ / "templates" / (name + ".json");
-    if (!std::filesystem::exists(file)) throw DataError("no template named '" + name + "' (" + file.string() + ")");
+    if (!std::filesystem::exists(file))
+        throw DataError("no template named '" + name + "' (" + file.string() + ")");
     Json j = ParseJsonFile(file);
     if (!j.is_object() || !j.contains("entity") || !j["entity"].is_object())
         throw DataError(file.string() + ": expected {\"entity\": {...}}");

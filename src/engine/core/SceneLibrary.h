@@ -7,7 +7,8 @@
 // template file (templates/N.json): {"entity": ENTITY}
 // ENTITY: {"name", "tag", "layer", "active", "position", "rotation" (Euler degrees or [x,y,z,w]), "scale",
 //          "components": [{"type": "Text", "enabled": true, FIELD: VALUE, ...}], "children": [ENTITY, ...]}
-//      or {"template": "Truck0", "name"?, "position"?, "rotation"?, "active"?, "tag"?} for a copy of a template.
+//      or {"template": "Truck0", "name"?, "position"?, "rotation"?, "active"?, "tag"?} for a copy of a
+//      template.
 // References name entities by path: from the scene root in a scene file ("HUD/Panel/Time"), from the
 // template's root in a template ("" is the root itself, "Cab/Light" a descendant).
 

@@ -19,7 +19,8 @@ void Scheduler::Invoke(Component& owner, std::string operation, float seconds) {
         log_.Error("Invoke: " + owner.TypeName() + " has no operation '" + operation + "' without arguments");
         return;
     }
-    invokes_.push_back({owner.weak_from_this(), &owner, std::move(operation), time_.time + seconds, nextSeq_++});
+    invokes_.push_back(
+        {owner.weak_from_this(), &owner, std::move(operation), time_.time + seconds, nextSeq_++});
 }
 
 void Scheduler::CancelInvokes(const Component& owner) {
@@ -109,9 +110,12 @@ bool Scheduler::Ready(const Running& r) const {
     const auto& p = r.handle.promise();
     switch (p.wait) {
         case Routine::WaitKind::None:
-        case Routine::WaitKind::NextFrame: return time_.frameCount > r.startedFrame;
-        case Routine::WaitKind::Seconds: return time_.time >= p.wakeTime - 1e-9;
-        case Routine::WaitKind::Until: return p.until && p.until();
+        case Routine::WaitKind::NextFrame:
+            return time_.frameCount > r.startedFrame;
+        case Routine::WaitKind::Seconds:
+            return time_.time >= p.wakeTime - 1e-9;
+        case Routine::WaitKind::Until:
+            return p.until && p.until();
     }
     return true;
 }

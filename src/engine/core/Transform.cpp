@@ -119,7 +119,9 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     return true;
 }
 
-size_t Transform::childCount() const { return entity_.children().size(); }
+size_t Transform::childCount() const {
+    return entity_.children().size();
+}
 
 Transform* Transform::GetChild(size_t index) const {
     const auto& kids = entity_.children();

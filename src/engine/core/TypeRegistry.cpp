@@ -20,15 +20,23 @@ Json FloatToJson(float f) {
 
 std::string JsonKindName(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "an integer";
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 
@@ -55,7 +63,8 @@ void FieldTraits<uint32_t>::FromJson(uint32_t& v, const Json& j, RefResolver&) {
         v = static_cast<uint32_t>(x);
         return;
     }
-    if (!j.is_array()) throw DataError("expected a mask (an integer or a list of layers), got " + JsonKindName(j));
+    if (!j.is_array())
+        throw DataError("expected a mask (an integer or a list of layers), got " + JsonKindName(j));
     uint32_t m = 0;
     for (const Json& e : j) {
         std::optional<int> layer;
@@ -89,7 +98,8 @@ void FieldTraits<Vec3>::FromJson(Vec3& v, const Json& j, RefResolver&) {
 
 void FieldTraits<Quat>::FromJson(Quat& q, const Json& j, RefResolver&) {
     if (!j.is_array() || (j.size() != 3 && j.size() != 4))
-        throw DataError("expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " + JsonKindName(j));
+        throw DataError("expected Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " +
+                        JsonKindName(j));
     float f[4] = {0, 0, 0, 1};
     ReadFloats(j, f, j.size(), "a number in a rotation");
     q = j.size() == 3 ? Quat::Euler(f[0], f[1], f[2]) : Quat(f[0], f[1], f[2], f[3]).Normalized();
@@ -113,7 +123,9 @@ void FieldTraits<TemplateRef>::FromJson(TemplateRef& t, const Json& j, RefResolv
     t.name = j.get<std::string>();
 }
 
-Json FieldTraits<Ref<Entity>>::ToJson(const Ref<Entity>& e) { return DescribeEntity(e.Get()); }
+Json FieldTraits<Ref<Entity>>::ToJson(const Ref<Entity>& e) {
+    return DescribeEntity(e.Get());
+}
 
 void FieldTraits<Ref<Entity>>::FromJson(Ref<Entity>& e, const Json& j, RefResolver& r) {
     if (j.is_null()) {
@@ -138,18 +150,24 @@ Json DescribeComponent(const Component* c) {
 
 const char* ArgKindName(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "no argument";
-        case ArgKind::Int: return "an integer";
-        case ArgKind::Float: return "a number";
-        case ArgKind::Bool: return "true or false";
-        case ArgKind::String: return "a string";
+        case ArgKind::None:
+            return "no argument";
+        case ArgKind::Int:
+            return "an integer";
+        case ArgKind::Float:
+            return "a number";
+        case ArgKind::Bool:
+            return "true or false";
+        case ArgKind::String:
+            return "a string";
     }
     return "?";
 }
 
 Json ConvertArg(const OperationInfo& op, const Json& arg) {
     switch (op.arg) {
-        case ArgKind::None: return nullptr;
+        case ArgKind::None:
+            return nullptr;
         case ArgKind::Int:
             if (!arg.is_number_integer()) break;
             {
@@ -167,7 +185,8 @@ Json ConvertArg(const OperationInfo& op, const Json& arg) {
             if (!arg.is_string()) break;
             return arg;
     }
-    throw DataError("operation '" + op.name + "' takes " + ArgKindName(op.arg) + ", got " + JsonKindName(arg));
+    throw DataError("operation '" + op.name + "' takes " + ArgKindName(op.arg) + ", got " +
+                    JsonKindName(arg));
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view n) const {

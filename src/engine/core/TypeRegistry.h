@@ -183,7 +183,9 @@ struct FieldTraits<Vec2> {
 template <>
 struct FieldTraits<Vec3> {
     static std::string Name() { return "vector"; }
-    static Json ToJson(const Vec3& v) { return Json::array({FloatToJson(v.x), FloatToJson(v.y), FloatToJson(v.z)}); }
+    static Json ToJson(const Vec3& v) {
+        return Json::array({FloatToJson(v.x), FloatToJson(v.y), FloatToJson(v.z)});
+    }
     static void FromJson(Vec3& v, const Json& j, RefResolver&);
 };
 template <>
@@ -218,7 +220,7 @@ struct FieldTraits<Ref<Entity>> {
 
 // Reference to a component: the data names the entity; the first component of that type on it is taken.
 template <class C>
-    requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 struct FieldTraits<Ref<C>> {
     static std::string Name() { return std::string("component reference"); }
     static Json ToJson(const Ref<C>& c) { return DescribeComponent(c.Get()); }
@@ -227,7 +229,7 @@ struct FieldTraits<Ref<C>> {
 
 // Enumerations are stored as their integer values.
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldTraits<E> {
     static std::string Name() { return "enum"; }
     static Json ToJson(const E& v) { return static_cast<int32_t>(v); }
@@ -381,7 +383,9 @@ private:
         f.name = std::move(name);
         f.typeName = FieldTraits<F>::Name();
         f.sceneSettable = sceneSettable;
-        f.get = [member](const Component& c) { return FieldTraits<F>::ToJson(static_cast<const T&>(c).*member); };
+        f.get = [member](const Component& c) {
+            return FieldTraits<F>::ToJson(static_cast<const T&>(c).*member);
+        };
         f.set = [member](Component& c, const Json& j, RefResolver& r) {
             FieldTraits<F>::FromJson(static_cast<T&>(c).*member, j, r);
         };
@@ -407,7 +411,7 @@ TypeBuilder<T> TypeRegistry::Register(std::string name) {
 }
 
 template <class C>
-    requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 void FieldTraits<Ref<C>>::FromJson(Ref<C>& c, const Json& j, RefResolver& r) {
     if (j.is_null()) {
         c.Reset();
@@ -416,7 +420,8 @@ void FieldTraits<Ref<C>>::FromJson(Ref<C>& c, const Json& j, RefResolver& r) {
     if (!j.is_string()) throw DataError("expected an entity path, got " + JsonKindName(j));
     Entity& e = r.ResolveEntity(j.get<std::string>());
     C* found = e.template GetComponent<C>();
-    if (!found) throw DataError("entity '" + j.get<std::string>() + "' has no component of the referenced type");
+    if (!found)
+        throw DataError("entity '" + j.get<std::string>() + "' has no component of the referenced type");
     c = RefOf(*found);
 }
 

@@ -172,10 +172,12 @@ TEST_F(EngineTest, InvokeByNameWaitsGameTimeAndFreezesAtTimeScaleZero) {
     p->Invoke("Ping", 0.5f);
     Take();
     Frames(29);
-    EXPECT_TRUE(std::none_of(gJournal.begin(), gJournal.end(), [](auto& l) { return l.find("Ping") != l.npos; }));
+    EXPECT_TRUE(
+        std::none_of(gJournal.begin(), gJournal.end(), [](auto& l) { return l.find("Ping") != l.npos; }));
     engine.time().timeScale = 0;
     Frames(100);
-    EXPECT_TRUE(std::none_of(gJournal.begin(), gJournal.end(), [](auto& l) { return l.find("Ping") != l.npos; }));
+    EXPECT_TRUE(
+        std::none_of(gJournal.begin(), gJournal.end(), [](auto& l) { return l.find("Ping") != l.npos; }));
     engine.time().timeScale = 1;
     Frames(1);
     EXPECT_NE(std::find(gJournal.begin(), gJournal.end(), "a.Ping@131"), gJournal.end());
@@ -194,7 +196,8 @@ TEST_F(EngineTest, DelayedCallsEndWithTheirComponent) {
     s.Destroy(*s.Find("A"));
     Frames(20);
     EXPECT_EQ(s.scheduler().PendingInvokes(), 0u);
-    EXPECT_TRUE(std::none_of(gJournal.begin(), gJournal.end(), [](auto& l) { return l.find("Ping") != l.npos; }));
+    EXPECT_TRUE(
+        std::none_of(gJournal.begin(), gJournal.end(), [](auto& l) { return l.find("Ping") != l.npos; }));
 }
 
 TEST_F(EngineTest, RoutinesRunToFirstWaitAtOnceThenResumeAfterUpdate) {
@@ -205,7 +208,9 @@ TEST_F(EngineTest, RoutinesRunToFirstWaitAtOnceThenResumeAfterUpdate) {
     p->StartRoutine(p->Countdown(1.0f));
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.routine-begin"}));
     Frames(59);
-    EXPECT_EQ(std::count_if(gJournal.begin(), gJournal.end(), [](auto& l) { return l.find("routine-end") != l.npos; }), 0);
+    EXPECT_EQ(std::count_if(gJournal.begin(), gJournal.end(),
+                            [](auto& l) { return l.find("routine-end") != l.npos; }),
+              0);
     Frames(1);
     auto j = Take();
     auto it = std::find(j.begin(), j.end(), "a.routine-end@61");
@@ -227,7 +232,8 @@ TEST_F(EngineTest, RoutinesStopWhenTheEntityIsDeactivated) {
     s.Find("A")->SetActive(true);
     Take();
     Frames(2);
-    EXPECT_TRUE(std::none_of(gJournal.begin(), gJournal.end(), [](auto& l) { return l.find("tick") != l.npos; }));
+    EXPECT_TRUE(
+        std::none_of(gJournal.begin(), gJournal.end(), [](auto& l) { return l.find("tick") != l.npos; }));
 }
 
 TEST_F(EngineTest, FindWithTagTakesTheFirstActiveEntity) {
@@ -306,7 +312,9 @@ struct BadScene {
     const char* file;
     const char* message;
 };
-void PrintTo(const BadScene& b, std::ostream* os) { *os << b.file; }
+void PrintTo(const BadScene& b, std::ostream* os) {
+    *os << b.file;
+}
 
 class BadSceneTest : public EngineTest, public testing::WithParamInterface<BadScene> {};
 
@@ -325,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadSceneTest,
     testing::Values(BadScene{"bad_type.json", "entity 'X': unknown component type 'Nope'"},
                     BadScene{"bad_field.json", "entity 'X': component 'Probe': unknown field 'cuont'"},
-                    BadScene{"bad_value.json", "component 'Probe': field 'count': expected an integer, got a string"},
+                    BadScene{"bad_value.json",
+                             "component 'Probe': field 'count': expected an integer, got a string"},
                     BadScene{"bad_ref.json", "field 'target': no entity at path 'Nowhere'"},
                     BadScene{"bad_state.json", "field 'updates' is internal state"},
                     BadScene{"bad_json.json", "bad_json.json:3:"},

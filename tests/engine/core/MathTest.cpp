@@ -13,7 +13,7 @@ void ExpectVec(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
 }  // namespace
 
 TEST(Vec3, EqualityIsBySquaredDistanceBelow1e10) {
-    EXPECT_TRUE(Vec3(1, 2, 3) == Vec3(1, 2, 3 + 9e-6f));  // squared difference 8.1e-11
+    EXPECT_TRUE(Vec3(1, 2, 3) == Vec3(1, 2, 3 + 9e-6f));   // squared difference 8.1e-11
     EXPECT_FALSE(Vec3(1, 2, 3) == Vec3(1, 2, 3 + 2e-5f));  // 4e-10
     EXPECT_TRUE(Vec3() == Vec3::Zero());
 }
@@ -33,9 +33,9 @@ TEST(Quat, EulerRotatesEachAxisTheLeftHandedWay) {
     struct Case {
         Vec3 euler, input, expected;
     } cases[] = {
-        {{0, 90, 0}, Vec3::Forward(), Vec3::Right()},   // yaw right turns forward to the right
-        {{90, 0, 0}, Vec3::Forward(), Vec3::Down()},    // pitch 90 looks straight down
-        {{0, 0, 90}, Vec3::Right(), Vec3::Up()},        // roll 90 lifts the right axis
+        {{0, 90, 0}, Vec3::Forward(), Vec3::Right()},  // yaw right turns forward to the right
+        {{90, 0, 0}, Vec3::Forward(), Vec3::Down()},   // pitch 90 looks straight down
+        {{0, 0, 90}, Vec3::Right(), Vec3::Up()},       // roll 90 lifts the right axis
         {{0, -90, 0}, Vec3::Forward(), Vec3::Left()},
     };
     for (const auto& c : cases) {
