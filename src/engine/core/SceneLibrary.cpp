@@ -303,6 +303,20 @@ void SceneLibrary::ValidateTemplate(const std::string& name) {
     if (!verdict.empty()) throw DataError(verdict);
 }
 
+std::string SceneLibrary::TemplateEntityName(const TemplateRef& templ) {
+    try {
+        ValidateTemplate(templ.name);
+        const Json* root = &TemplateJson(templ.name)["entity"];
+        // A root that is itself a copy of another template keeps that one's name unless it renames it;
+        // validation has ruled out cycles.
+        while (!root->contains("name") && root->contains("template"))
+            root = &TemplateJson((*root)["template"].get<std::string>())["entity"];
+        return (*root)["name"].get<std::string>();
+    } catch (const DataError&) {
+        return templ.name.empty() ? "missing template" : templ.name;
+    }
+}
+
 Entity& SceneLibrary::Instantiate(Scene& scene, const TemplateRef& templ, const Vec3* position,
                                   const Quat* rotation) {
     try {

@@ -44,6 +44,9 @@ public:
     Entity& Instantiate(Scene& scene, const TemplateRef& templ, const Vec3* position, const Quat* rotation);
 
     std::vector<std::string> TemplateNames() const;
+    // The name a copy of the template gets (its root entity's name), without making a copy. A template
+    // that cannot be read gives its own name, as its empty stand-in copy does.
+    std::string TemplateEntityName(const TemplateRef& templ);
     // Validates a template fully (once; the verdict is cached). Throws DataError.
     void ValidateTemplate(const std::string& name);
     // Validates every scene of the build table and every template; returns the problems found.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -319,7 +320,7 @@ public:
     // A process-wide value (a static member) with its initial value for resets.
     template <class F>
     TypeBuilder& Static(std::string name, F* value) {
-        F initial = *value;
+        F initial = InitialValue(value);
         StaticValueInfo s;
         s.name = std::move(name);
         s.typeName = FieldTraits<F>::Name();
@@ -377,6 +378,17 @@ public:
     }
 
 private:
+    // The value a process-wide variable held when it was first registered in this process. Every engine
+    // registers the same variables again (tests make many); the value read then may already have been
+    // changed by an earlier engine's game code, and resets must still go back to the start value.
+    template <class F>
+    static F InitialValue(F* value) {
+        static std::mutex mutex;
+        static std::unordered_map<const F*, F> initial;
+        std::lock_guard lock(mutex);
+        return initial.try_emplace(value, *value).first->second;
+    }
+
     template <class F>
     void AddField(std::string name, F T::*member, bool sceneSettable) {
         FieldInfo f;

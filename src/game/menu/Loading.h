@@ -1,21 +1,45 @@
 #pragma once
-// The menu's loading screen. Only its two process-wide values are here so far: a mission's exit buttons
-// set them so that the menu opens with its loading bar running from empty.
+// The loading screen of the menu. Whenever the menu scene is entered it fills its bar (2.5 s of game
+// time from empty), then opens the company sign-up on a first launch or the main panel with the money
+// display. Once the bar has finished in this scene it also keeps the menu music in step with the saved
+// sound setting.
+//
+// The bar's state is process-wide, so that a mission load can restart it (OpenMission, the run's
+// MainMenu) or leave it where it stood (the run's NextOpen).
 
 #include "engine/core/Component.h"
 
 namespace th {
 
+class AudioSource;
+class Image;
 class TypeRegistry;
 
 class Loading : public Component {
-  public:
-    // The bar is filling; cleared when it is full.
+public:
+    // The bar is running.
     static bool isloading;
-    // How full the bar is, 0 to 100.
+    // Progress of the bar in percent, 0 to 100.
     static float fillCount;
 
+    Ref<Image> LoadingBar;
+    Ref<Entity> LoadingPanel;
+    Ref<Entity> EntaringPanel;
+    Ref<Entity> CompanyPanel;
+    Ref<Entity> ParaPanel;
+    // The menu music.
+    Ref<AudioSource> anaSes;
+    // The bar has finished at least once in this scene, so the music rule runs every frame.
+    bool isSound = false;
+
+    void Update() override;
+    void LoadingFinish();
+
     static void Register(TypeRegistry& types);
+
+private:
+    // "Sound" 0 enables the music, 1 disables it, any other value leaves it as it is.
+    void ApplyMusicRule();
 };
 
 }  // namespace th

@@ -352,6 +352,14 @@ TEST_F(EngineTest, StaticsResetToTheirInitialValues) {
     EXPECT_EQ(Probe::shared, 7);
 }
 
+TEST_F(EngineTest, StaticsRegisteredAgainAfterAChangeStillResetToTheProcessStartValue) {
+    Probe::shared = 42;
+    TypeRegistry later;
+    Probe::Register(later);
+    later.ResetAllStatics();
+    EXPECT_EQ(Probe::shared, 7);
+}
+
 TEST_F(EngineTest, OperationsCheckTheirArgumentKind) {
     const OperationInfo* add = engine.types().Get<Probe>().FindOperation("Add");
     ASSERT_NE(add, nullptr);

@@ -1,0 +1,35 @@
+#include "game/menu/Networking.h"
+
+#include "engine/core/Engine.h"
+#include "engine/net/Settings.h"
+
+namespace th {
+
+namespace {
+
+constexpr const char* kStoreSetting = "appStoreUrl";
+constexpr const char* kRatePath = "/store/apps/details?id=com.Velmora.Zorvane&hl=en_US&gl=US";
+constexpr const char* kMorePath = "/store/apps/developer?id=Velmora&hl=en_US&gl=US";
+
+}  // namespace
+
+void Networking::Rate() { OpenStore(kRatePath); }
+
+void Networking::More() { OpenStore(kMorePath); }
+
+void Networking::OpenStore(const std::string& pathAndQuery) {
+    // An engine without the settings service (a bare test engine) uses the settings' defaults.
+    const Settings* settings = engine().GetService<Settings>();
+    std::string store = settings ? settings->Get(kStoreSetting) : Settings().Get(kStoreSetting);
+    if (store.empty()) {
+        LogWarning("Store link not opened: no appStoreUrl in settings.json");
+        return;
+    }
+    engine().OpenURL(store + pathAndQuery);
+}
+
+void Networking::Register(TypeRegistry& types) {
+    types.Register<Networking>("Networking").Op("Rate", &Networking::Rate).Op("More", &Networking::More);
+}
+
+}  // namespace th
