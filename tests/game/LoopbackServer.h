@@ -48,6 +48,9 @@ public:
         };
         server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
         server_.set_tcp_nodelay(true);
+        // One request per connection: a client holding a keep-alive connection would make stop() wait for
+        // the keep-alive timeout.
+        server_.set_keep_alive_max_count(1);
         server_.Get(".*", record);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });

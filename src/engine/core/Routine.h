@@ -84,6 +84,13 @@ struct NextFrame {
 };
 
 // Waits until `pred` returns true; checked once a frame (an HTTP request's IsDone, for example).
+//
+// With g++ 12, write the awaiter as a named local when the predicate captures anything that is not
+// trivially destructible (a shared_ptr to a request):
+//     WaitUntil answered{[r] { return r->IsDone(); }};
+//     co_await answered;
+// `co_await WaitUntil([r] {...})` compiles, but that compiler destroys the temporaries of a co_await
+// expression twice, so the captured shared_ptr is released twice (a use-after-free).
 struct WaitUntil {
     std::function<bool()> pred;
     bool await_ready() const { return pred(); }

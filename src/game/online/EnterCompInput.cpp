@@ -41,7 +41,10 @@ void EnterCompInput::CloseButton() {
 Routine EnterCompInput::Guncelle() {
     std::shared_ptr<HttpRequest> request = RegistrationService::SendUpdate(engine());
     if (!request) co_return;
-    co_await WaitUntil([request] { return request->IsDone(); });
+    // A named awaiter, not a temporary: g++ 12 destroys the temporaries of a co_await expression twice,
+    // which would release the captured request twice.
+    WaitUntil answered{[request] { return request->IsDone(); }};
+    co_await answered;
     const HttpResult& result = request->Result();
     if (!result.ok)
         LogInfo(result.error);

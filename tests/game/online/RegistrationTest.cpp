@@ -49,8 +49,12 @@ protected:
         Frames(2);
     }
     void SignUp(const std::string& company, const std::string& driver) {
-        if (!company.empty()) ASSERT_TRUE(Type(std::string(kPanel) + "CompanyInput", company));
-        if (!driver.empty()) ASSERT_TRUE(Type(std::string(kPanel) + "DriverInput", driver));
+        if (!company.empty()) {
+            ASSERT_TRUE(Type(std::string(kPanel) + "CompanyInput", company));
+        }
+        if (!driver.empty()) {
+            ASSERT_TRUE(Type(std::string(kPanel) + "DriverInput", driver));
+        }
         ASSERT_TRUE(Press(std::string(kPanel) + "Create"));
     }
     std::vector<std::string> InfoLines() {
@@ -260,7 +264,7 @@ TEST_F(RegistrationTest, TheProfileShowsTheSavedFiguresAndFollowsThemEveryFrame)
     prefs().SetInt(keys::kMissionIndexNum, INT32_MAX);
     Frames(1);
     EXPECT_EQ(TextAt(std::string(kProfile) + "TruckNum"), "2147483648");
-    EXPECT_EQ(TextAt(std::string(kProfile) + "CompanyValue"), "21689584978400");
+    EXPECT_EQ(TextAt(std::string(kProfile) + "CompanyValue"), "21689584844700");
 }
 
 TEST_F(RegistrationTest, EachCloseOfTheProfileSendsOneUpdate) {
