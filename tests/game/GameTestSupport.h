@@ -41,7 +41,8 @@ protected:
     // Gives the engine the settings a settings.json with this content would give.
     void UseSettings(const std::string& json) {
         if (settingsDir_.empty()) {
-            std::string pattern = (std::filesystem::temp_directory_path() / "timberhaul-settings-XXXXXX").string();
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "timberhaul-settings-XXXXXX").string();
             if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
             settingsDir_ = pattern;
         }

@@ -20,7 +20,9 @@ void Show(const Ref<Entity>& e, bool shown) {
 }
 
 // Counters stop at the top of their range instead of wrapping to negative.
-int32_t Raised(int32_t v) { return v == INT32_MAX ? v : v + 1; }
+int32_t Raised(int32_t v) {
+    return v == INT32_MAX ? v : v + 1;
+}
 
 }  // namespace
 
@@ -215,13 +217,17 @@ void GameManager::GiftCloseButton() {
     Show(GiftPanel, false);
 }
 
-void GameManager::CompanyPanelOpenButton() { Show(CompanyInputPanel, true); }
+void GameManager::CompanyPanelOpenButton() {
+    Show(CompanyInputPanel, true);
+}
 
 int32_t GameManager::CarIndex(int32_t saved) const {
     return saved >= 0 && saved < static_cast<int32_t>(Car.size()) ? saved : 0;
 }
 
-int32_t GameManager::SelectedCar() const { return CarIndex(engine().prefs().GetInt(keys::kSelectedCarNum)); }
+int32_t GameManager::SelectedCar() const {
+    return CarIndex(engine().prefs().GetInt(keys::kSelectedCarNum));
+}
 
 Ref<Entity> GameManager::SpawnCar(int32_t index, const Ref<Entity>& at) {
     Entity& car = scene().Instantiate(Car[index]);
@@ -241,15 +247,21 @@ CarSelect* GameManager::Browsed() const {
     return car->GetComponentInChildren<CarSelect>(true);
 }
 
-std::string GameManager::CarName(int32_t index) { return engine().library().TemplateEntityName(Car[index]); }
+std::string GameManager::CarName(int32_t index) {
+    return engine().library().TemplateEntityName(Car[index]);
+}
 
-bool GameManager::Owned(const std::string& name) const { return engine().prefs().GetString(name) == name; }
+bool GameManager::Owned(const std::string& name) const {
+    return engine().prefs().GetString(name) == name;
+}
 
 void GameManager::ShowMoney(const Ref<Text>& label, int32_t money) const {
     if (Text* t = label.Get()) t->text = std::to_string(money);
 }
 
-bool GameManager::HasCars() const { return !Car.empty(); }
+bool GameManager::HasCars() const {
+    return !Car.empty();
+}
 
 void GameManager::Register(TypeRegistry& types) {
     types.Register<GameManager>("GameManager")

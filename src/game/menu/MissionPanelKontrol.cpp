@@ -26,7 +26,9 @@ void MissionPanelKontrol::OpenMission(int32_t levelindex) {
     Invoke("LoadScene", kLoadDelaySeconds);
 }
 
-void MissionPanelKontrol::LoadScene() { engine().LoadScene(index); }
+void MissionPanelKontrol::LoadScene() {
+    engine().LoadScene(index);
+}
 
 void MissionPanelKontrol::Register(TypeRegistry& types) {
     types.Register<MissionPanelKontrol>("MissionPanelKontrol")

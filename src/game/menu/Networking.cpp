@@ -13,9 +13,13 @@ constexpr const char* kMorePath = "/store/apps/developer?id=Velmora&hl=en_US&gl=
 
 }  // namespace
 
-void Networking::Rate() { OpenStore(kRatePath); }
+void Networking::Rate() {
+    OpenStore(kRatePath);
+}
 
-void Networking::More() { OpenStore(kMorePath); }
+void Networking::More() {
+    OpenStore(kMorePath);
+}
 
 void Networking::OpenStore(const std::string& pathAndQuery) {
     // An engine without the settings service (a bare test engine) uses the settings' defaults.

@@ -89,7 +89,9 @@ void SettingMenu::SetQuality(int32_t index) {
     engine().prefs().SetInt(keys::kQualityIndex, index);
 }
 
-void SettingMenu::SetVolume(bool isTıkked) { engine().prefs().SetInt(keys::kSound, isTıkked ? 0 : 1); }
+void SettingMenu::SetVolume(bool isTıkked) {
+    engine().prefs().SetInt(keys::kSound, isTıkked ? 0 : 1);
+}
 
 void SettingMenu::Register(TypeRegistry& types) {
     types.Register<SettingMenu>("SettingMenu")

@@ -49,7 +49,9 @@ void CmpnyDrvr::CreateButton() {
     cagır();
 }
 
-void CmpnyDrvr::TakeInputClose() { Show(TakeInput, false); }
+void CmpnyDrvr::TakeInputClose() {
+    Show(TakeInput, false);
+}
 
 void CmpnyDrvr::cagır() {
     PrefStore& prefs = engine().prefs();

@@ -15,7 +15,9 @@ constexpr const char* kScript = "/Quillmar/UserRegister.php";
 
 // A saved figure plus one, as the service counts levels and trucks from 1; computed wide so that a
 // figure at the top of the integer range cannot overflow.
-std::string PlusOne(int32_t saved) { return UrlEncode(std::to_string(static_cast<int64_t>(saved) + 1)); }
+std::string PlusOne(int32_t saved) {
+    return UrlEncode(std::to_string(static_cast<int64_t>(saved) + 1));
+}
 
 }  // namespace
 

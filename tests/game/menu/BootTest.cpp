@@ -66,7 +66,7 @@ TEST_F(BootTest, TheMusicFollowsTheSavedSoundOnceTheBarHasFinished) {
         bool sceneEnabled;
         bool expected;
     };
-    const Case cases[] = {{0, false, true}, {0, true, true}, {1, true, false},
+    const Case cases[] = {{0, false, true},  {0, true, true}, {1, true, false},
                           {1, false, false}, {7, true, true}, {7, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE("Sound " + std::to_string(c.sound) + (c.sceneEnabled ? ", on in the scene" : ", off"));

@@ -157,7 +157,8 @@ TEST_F(GarageTest, BuyingWithExactlyThePriceSucceedsAndOneDollarLessChangesNothi
             EXPECT_TRUE(Shown(std::string(kPanel) + "ParaButton"));
         }
         Frames(1);
-        EXPECT_EQ(TextAt("Canvas/EnteringPanel/ParaPanel/GirisDolar"), std::to_string(c.bought ? 0 : c.money));
+        EXPECT_EQ(TextAt("Canvas/EnteringPanel/ParaPanel/GirisDolar"),
+                  std::to_string(c.bought ? 0 : c.money));
     }
 }
 
@@ -286,7 +287,9 @@ TEST_F(GarageTest, NavigationShowsAndHidesItsEntities) {
          {c + "EnteringPanel", "IntroCar", "IntroCamera", "Giris"},
          {c + "ArabaSecPanel", "ActiveCar", "SelectCamera", "Garaj"}},
         {"CarselectShopButton", {c + "ShopPanel"}, {c + "ArabaSecPanel"}},
-        {"ShopButton", {c + "ShopPanel"}, {c + "EnteringPanel", c + "ArabaSecPanel", c + "MissionPanel", "Garaj", "Giris"}},
+        {"ShopButton",
+         {c + "ShopPanel"},
+         {c + "EnteringPanel", c + "ArabaSecPanel", c + "MissionPanel", "Garaj", "Giris"}},
         {"ShopGeriButton",
          {c + "EnteringPanel", "IntroCamera", "Giris", "IntroCar"},
          {c + "ShopPanel", "SelectCamera", "Garaj", "ActiveCar"}},

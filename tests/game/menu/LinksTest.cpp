@@ -74,8 +74,10 @@ TEST_F(LinksTest, RateAndMoreOpenTheStorePages) {
         ASSERT_TRUE(Press(std::string(kMain) + "More"));
         const auto& opened = engine->openedUrls();
         ASSERT_EQ(opened.size(), before + 2);
-        EXPECT_EQ(opened[before], std::string(c.store) + "/store/apps/details?id=com.Velmora.Zorvane&hl=en_US&gl=US");
-        EXPECT_EQ(opened[before + 1], std::string(c.store) + "/store/apps/developer?id=Velmora&hl=en_US&gl=US");
+        EXPECT_EQ(opened[before],
+                  std::string(c.store) + "/store/apps/details?id=com.Velmora.Zorvane&hl=en_US&gl=US");
+        EXPECT_EQ(opened[before + 1],
+                  std::string(c.store) + "/store/apps/developer?id=Velmora&hl=en_US&gl=US");
     }
 }
 

@@ -19,7 +19,8 @@ protected:
     std::string Markers() {
         std::string shown;
         for (const char* m : {"Buttons", "Tilt", "Wheel"})
-            if (Shown(std::string(kPanel) + m + "/Marker")) shown += (shown.empty() ? "" : "+") + std::string(m);
+            if (Shown(std::string(kPanel) + m + "/Marker"))
+                shown += (shown.empty() ? "" : "+") + std::string(m);
         return shown;
     }
     void OpenPanel() { ASSERT_TRUE(Press("Canvas/EnteringPanel/Settings")); }
@@ -67,7 +68,8 @@ TEST_F(SettingsTest, ChoosingASteeringModeShowsOnlyItsMarkerAndSavesIt) {
         const char* button;
         const char* saved;
     };
-    for (const Case c : {Case{"Wheel", "Str"}, Case{"Tilt", "Accel"}, Case{"Buttons", "Buttons"}, Case{"Wheel", "Str"}}) {
+    for (const Case c :
+         {Case{"Wheel", "Str"}, Case{"Tilt", "Accel"}, Case{"Buttons", "Buttons"}, Case{"Wheel", "Str"}}) {
         SCOPED_TRACE(c.button);
         ASSERT_TRUE(Press(std::string(kPanel) + c.button));
         EXPECT_EQ(prefs().GetString(keys::kControlMode), c.saved);

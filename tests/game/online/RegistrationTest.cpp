@@ -285,7 +285,8 @@ TEST_F(RegistrationTest, EachCloseOfTheProfileSendsOneUpdate) {
     ASSERT_EQ(received.size(), 2u);
     for (const auto& r : received) {
         EXPECT_EQ(r.target,
-                  "/Quillmar/UserRegister.php?zelpo=guncelle&driverName=+Ali%20Veli&GuncellevelNum=6&GunceltruckNum=3");
+                  "/Quillmar/"
+                  "UserRegister.php?zelpo=guncelle&driverName=+Ali%20Veli&GuncellevelNum=6&GunceltruckNum=3");
         EXPECT_EQ(r.Param("zelpo"), "guncelle");
         EXPECT_EQ(r.Param("driverName"), " Ali Veli");
         EXPECT_EQ(r.CountParam("compnayName"), 0u);
