@@ -86,6 +86,7 @@ void Engine::Frame(float dt) {
         time_.fixedTime += step;
     }
     if (steps == config_.maxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, step);
+    time_.fixedStepFraction = static_cast<float>(std::clamp(fixedAccumulator_ / step, 0.0, 1.0));
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
 

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Lens.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -18,6 +19,7 @@ void RegisterEngineTypes(TypeRegistry& types) {
     ParticleEmitter::Register(types);
     AudioSource::Register(types);
     RegisterUiTypes(types);
+    RegisterPhysicsTypes(types);
 }
 
 }  // namespace th

@@ -9,6 +9,15 @@ const char* const kNames[layers::kCount] = {
     "Default", "TransparentFX", "Ignore Raycast", "Vehicle", "Water",
     "UI",      "Terrain",       "Cargo",          "Trigger", "Minimap",
 };
+
+// Layers that exist only for drawing: their entities have no physical presence.
+constexpr LayerMask kScreenOnly = (1u << layers::kUI) | (1u << layers::kMinimap);
+}  // namespace
+
+LayerMask LayerCollisionMask(int layer) {
+    if (layer < 0 || layer >= layers::kCount) return 0;
+    if ((kScreenOnly >> layer) & 1u) return 0;
+    return kAllLayers & ~kScreenOnly;
 }
 
 std::string LayerName(int layer) {

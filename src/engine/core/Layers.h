@@ -28,6 +28,13 @@ constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
 // What a ray cast sees when the caller names no mask: everything but the ignore-ray-cast layer.
 constexpr LayerMask kDefaultRaycastMask = kAllLayers & ~(1u << layers::kIgnoreRaycast);
 
+// The collision matrix: the layers whose colliders touch colliders of `layer` (symmetric). Every layer
+// touches every other except the screen-only layers (UI, Minimap), which touch nothing.
+LayerMask LayerCollisionMask(int layer);
+inline bool LayersCollide(int a, int b) {
+    return (LayerCollisionMask(a) >> b) & 1u;
+}
+
 // Name of a layer ("Default", "Ignore Raycast", ... "Layer 17" for unnamed ones).
 std::string LayerName(int layer);
 // Layer by name or by its decimal number; nullopt when unknown.

@@ -17,6 +17,9 @@ struct Time {
     double time = 0;
     double unscaledTime = 0;
     double fixedTime = 0;
+    // How far the frame has run past the last fixed step, in steps (0 to 1): drawing blends the poses of
+    // the last two steps by it.
+    float fixedStepFraction = 0;
     int64_t frameCount = 0;
     bool inFixedStep = false;
 };

@@ -1,0 +1,35 @@
+#include "engine/physics/CapsuleCollider.h"
+
+#include "engine/physics/AxisShape.h"
+#include "engine/physics/PhysicsInternals.h"
+
+namespace th {
+
+std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const Vec3& scale) const {
+    AxisSize s = ScaledAxisSize(radius, height, direction, scale);
+    float straight = std::max(0.0f, s.length - 2 * s.radius);
+    switch (ClampAxis(direction)) {
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(s.radius, straight);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(s.radius, straight);
+        default:
+            return std::make_unique<btCapsuleShape>(s.radius, straight);
+    }
+}
+
+float CapsuleCollider::Volume(const Vec3& scale) const {
+    AxisSize s = ScaledAxisSize(radius, height, direction, scale);
+    float straight = std::max(0.0f, s.length - 2 * s.radius);
+    return kPi * s.radius * s.radius * (straight + 4.0f / 3.0f * s.radius);
+}
+
+void CapsuleCollider::Register(TypeRegistry& types) {
+    auto b = types.Register<CapsuleCollider>("CapsuleCollider");
+    RegisterCommon(b)
+        .Field("radius", &CapsuleCollider::radius)
+        .Field("height", &CapsuleCollider::height)
+        .Field("direction", &CapsuleCollider::direction);
+}
+
+}  // namespace th

@@ -1,0 +1,113 @@
+#pragma once
+// The scene's 3D physics world (Bullet). One per scene, created on first use with
+// scene.Service<PhysicsWorld>(). It advances in the engine's fixed steps, after every FixedUpdate of the
+// step, then writes the bodies' poses to their entities and delivers trigger and collision events on the
+// main thread (never from inside Bullet).
+//
+// Layers: an entity's layer (engine/core/Layers.h) decides what its colliders touch (the project's
+// collision matrix) and which cast masks see them.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/RaycastHit.h"
+
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+
+namespace th {
+
+class Collider;
+class Rigidbody;
+class CouplingJoint;
+
+// What a cast may hit. Triggers are hit unless hitTriggers is false; `ignore` bodies (and the colliders
+// moving with them) are never hit.
+struct CastFilter {
+    LayerMask mask = kDefaultRaycastMask;
+    bool hitTriggers = true;
+    const Rigidbody* ignore[4] = {nullptr, nullptr, nullptr, nullptr};
+};
+
+class PhysicsWorld : public SceneService {
+  public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+
+    Scene& scene() const { return scene_; }
+    Vec3 gravity() const { return gravity_; }
+    void SetGravity(const Vec3& g);
+
+    // ---- casts; `direction` need not be unit length. Distances in metres. ----
+    bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                 float maxDistance = kInfiniteDistance, LayerMask mask = kDefaultRaycastMask,
+                 bool hitTriggers = true);
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfiniteDistance,
+                 LayerMask mask = kDefaultRaycastMask, bool hitTriggers = true);
+    bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                 const CastFilter& filter);
+    // Every hit along the ray, nearest first.
+    std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction,
+                                       float maxDistance = kInfiniteDistance,
+                                       LayerMask mask = kDefaultRaycastMask, bool hitTriggers = true);
+    // The first hit on the segment from `start` to `end`.
+    bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, LayerMask mask = kDefaultRaycastMask,
+                  bool hitTriggers = true);
+    bool Linecast(const Vec3& start, const Vec3& end, LayerMask mask = kDefaultRaycastMask,
+                  bool hitTriggers = true);
+    // Sweeps a sphere of `radius` from `origin`; colliders it already overlaps at the start are not hit.
+    bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                    float maxDistance = kInfiniteDistance, LayerMask mask = kDefaultRaycastMask,
+                    bool hitTriggers = true);
+    // Colliders overlapping a sphere, in registration order.
+    std::vector<Collider*> OverlapSphere(const Vec3& centre, float radius, LayerMask mask = kAllLayers,
+                                         bool hitTriggers = true);
+
+    // ---- rendering ----
+    // The entity's world pose between the last two fixed steps, at the engine's fixed-step fraction, for
+    // drawing moving bodies smoothly. Entities that are neither bodies nor below one get their transform.
+    void InterpolatedPose(const Entity& e, Vec3& position, Quat& rotation) const;
+
+    // ---- statistics (tests, benchmarks) ----
+    int64_t stepCount() const { return steps_; }
+    int simulatedBodyCount() const;
+    int colliderCount() const;
+
+    // ---- SceneService ----
+    void FixedStep(float dt) override;
+    void OnComponentDestroyed(Component& c) override;
+
+    // ---- engine modules ----
+    // Brings Bullet up to date with the components (new, removed and moved bodies and colliders). Casts
+    // and steps call it themselves.
+    void Sync();
+    btDiscreteDynamicsWorld& bulletWorld();
+    // Called by components (their OnEnable / OnDisable).
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddJoint(CouplingJoint& j);
+    void RemoveJoint(CouplingJoint& j);
+    void AttachBody(Rigidbody& cargo, Rigidbody& carrier);
+    void ReleaseBody(Rigidbody& cargo);
+    // The Bullet body of `rb` (null when not built); builds pending changes first.
+    btRigidBody* BodyOf(Rigidbody& rb);
+    // A body's shapes, colliders or carried bodies changed (the world rebuilds it before the next step).
+    void MarkBodyDirty(Rigidbody& rb);
+
+    // The state behind the world; defined in the physics sources only.
+    struct Impl;
+
+  private:
+    friend struct Impl;
+    Scene& scene_;
+    Vec3 gravity_{0, -9.81f, 0};
+    int64_t steps_ = 0;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace th

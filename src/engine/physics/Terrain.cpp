@@ -1,0 +1,302 @@
+#include "engine/physics/Terrain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneLibrary.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/TerrainCollider.h"
+
+namespace th {
+
+namespace {
+
+// A small deterministic generator (splitmix64): the same seed gives the same terrain everywhere, and
+// terrain generation never draws from the game's own random source.
+class Mix {
+  public:
+    explicit Mix(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    uint64_t Next() {
+        uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    float Range(float lo, float hi) { return lo + (hi - lo) * float(Next() >> 40) / float(1u << 24); }
+
+  private:
+    uint64_t s_;
+};
+
+float SmoothStep(float e0, float e1, float x) {
+    float t = Clamp01((x - e0) / (e1 - e0));
+    return t * t * (3 - 2 * t);
+}
+
+bool ReadToken(std::istream& in, std::string& tok) {
+    tok.clear();
+    char c;
+    while (in.get(c)) {
+        if (c == '#') {
+            std::string rest;
+            std::getline(in, rest);
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!tok.empty()) return true;
+            continue;
+        }
+        tok += c;
+    }
+    return !tok.empty();
+}
+
+}  // namespace
+
+Terrain* Terrain::Active(const Scene& scene) {
+    return scene.FindObjectOfType<Terrain>();
+}
+
+void Terrain::Awake() {
+    EnsureHeights();
+    ScatterTrees();
+}
+
+int Terrain::resolution() const {
+    EnsureHeights();
+    return res_;
+}
+
+const std::vector<float>& Terrain::heights() const {
+    EnsureHeights();
+    return heights_;
+}
+
+void Terrain::SetHeights(std::vector<float> normalised, int resolution) {
+    if (resolution < 2 || normalised.size() != size_t(resolution) * size_t(resolution)) {
+        LogError("Terrain '" + entity().Path() + "': SetHeights needs resolution² samples (resolution " +
+                 std::to_string(resolution) + ", got " + std::to_string(normalised.size()) +
+                 "); heights unchanged");
+        return;
+    }
+    for (float& h : normalised) h = Clamp01(h);
+    heights_ = std::move(normalised);
+    res_ = resolution;
+    ++version_;
+    if (auto* w = scene().FindService<PhysicsWorld>())
+        if (auto* c = entity().GetComponent<TerrainCollider>(); c && c->isActiveAndEnabled()) {
+            w->RemoveCollider(*c);
+            w->AddCollider(*c);
+        }
+}
+
+void Terrain::EnsureHeights() const {
+    if (res_ > 0) return;
+    std::vector<float> h;
+    int res = 0;
+    if (!heightmapFile.empty() && LoadHeightmap(h, res)) {
+        heights_ = std::move(h);
+        res_ = res;
+        return;
+    }
+    res = heightmapResolution;
+    if (res < 2 || res > 4097) {
+        LogError("Terrain '" + entity().Path() + "': heightmapResolution " + std::to_string(res) +
+                 " is outside 2..4097; using 257");
+        res = 257;
+    }
+    Generate(h, res);
+    heights_ = std::move(h);
+    res_ = res;
+}
+
+bool Terrain::LoadHeightmap(std::vector<float>& out, int& res) const {
+    std::string where = "Terrain '" + entity().Path() + "': heightmapFile '" + heightmapFile + "'";
+    std::filesystem::path rel = heightmapFile;
+    // Scene data names a file inside the asset folder, never a path out of it.
+    if (rel.is_absolute() || rel.lexically_normal().string().rfind("..", 0) == 0) {
+        LogError(where + " must stay inside the asset folder; generating heights instead");
+        return false;
+    }
+    std::filesystem::path file = engine().library().assetDir() / rel;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        LogError(where + " cannot be read; generating heights instead");
+        return false;
+    }
+    std::string magic, tw, th, tm;
+    if (!ReadToken(in, magic) || (magic != "P5" && magic != "P2") || !ReadToken(in, tw) ||
+        !ReadToken(in, th) || !ReadToken(in, tm)) {
+        LogError(where + " is not a PGM image (P5 or P2 header); generating heights instead");
+        return false;
+    }
+    int w = std::atoi(tw.c_str()), hgt = std::atoi(th.c_str()), maxv = std::atoi(tm.c_str());
+    if (w != hgt || w < 2 || w > 4097 || maxv < 1 || maxv > 65535) {
+        LogError(where + ": needs a square image of 2 to 4097 pixels with a maximum of 1 to 65535, has " +
+                 tw + "x" + th + " max " + tm + "; generating heights instead");
+        return false;
+    }
+    size_t n = size_t(w) * size_t(w);
+    out.assign(n, 0);
+    if (magic == "P5") {
+        int bytes = maxv > 255 ? 2 : 1;
+        std::vector<unsigned char> raw(n * bytes);
+        in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+        if (in.gcount() != static_cast<std::streamsize>(raw.size())) {
+            LogError(where + " ends early (" + std::to_string(in.gcount()) + " of " +
+                     std::to_string(raw.size()) + " bytes); generating heights instead");
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            int v = bytes == 2 ? (raw[2 * i] << 8 | raw[2 * i + 1]) : raw[i];
+            out[i] = Clamp01(float(v) / float(maxv));
+        }
+    } else {
+        std::string tok;
+        for (size_t i = 0; i < n; ++i) {
+            if (!ReadToken(in, tok)) {
+                LogError(where + " ends early (" + std::to_string(i) + " of " + std::to_string(n) +
+                         " samples); generating heights instead");
+                return false;
+            }
+            out[i] = Clamp01(float(std::atoi(tok.c_str())) / float(maxv));
+        }
+    }
+    res = w;
+    return true;
+}
+
+void Terrain::Generate(std::vector<float>& out, int res) const {
+    struct Hill {
+        float x, z, sigma2, height;
+    };
+    Mix rng(static_cast<uint64_t>(static_cast<uint32_t>(seed)));
+    std::vector<Hill> hills;
+    float rlo = std::max(1.0f, std::min(minHillRadius, maxHillRadius)), rhi = std::max(rlo, maxHillRadius);
+    for (int i = 0; i < std::max(0, hillCount); ++i) {
+        Hill h;
+        h.x = rng.Range(0, size.x);
+        h.z = rng.Range(0, size.z);
+        float r = rng.Range(rlo, rhi);
+        h.sigma2 = 2 * (r * 0.5f) * (r * 0.5f);
+        h.height = hillHeight * rng.Range(0.3f, 1.0f);
+        if (rng.Range(0, 1) < 0.25f) h.height *= -0.5f;
+        hills.push_back(h);
+    }
+    float top = std::max(size.y, 1e-3f);
+    out.assign(size_t(res) * size_t(res), 0);
+    for (int zi = 0; zi < res; ++zi) {
+        float z = size.z * float(zi) / float(res - 1);
+        for (int xi = 0; xi < res; ++xi) {
+            float x = size.x * float(xi) / float(res - 1);
+            float h = baseHeight;
+            for (const Hill& hill : hills) {
+                float dx = x - hill.x, dz = z - hill.z;
+                h += hill.height * std::exp(-(dx * dx + dz * dz) / hill.sigma2);
+            }
+            for (const Vec3& f : flatAreas) {
+                float d = std::sqrt((x - f.x) * (x - f.x) + (z - f.y) * (z - f.y));
+                float r = std::max(f.z, 1e-3f);
+                float w = 1.0f - SmoothStep(0.6f * r, r, d);
+                h = h + (flatHeight - h) * w;
+            }
+            out[size_t(zi) * res + xi] = Clamp01(h / top);
+        }
+    }
+}
+
+float Terrain::GetHeight(int x, int z) const {
+    EnsureHeights();
+    x = ClampInt(x, 0, res_ - 1);
+    z = ClampInt(z, 0, res_ - 1);
+    return heights_[size_t(z) * res_ + x] * size.y;
+}
+
+float Terrain::SampleHeight(const Vec3& worldPos) const {
+    EnsureHeights();
+    Vec3 corner = transform().position();
+    float cells = float(res_ - 1);
+    float gx = Clamp((worldPos.x - corner.x) / size.x, 0, 1) * cells;
+    float gz = Clamp((worldPos.z - corner.z) / size.z, 0, 1) * cells;
+    int x = std::min(int(gx), res_ - 2), z = std::min(int(gz), res_ - 2);
+    float fx = gx - float(x), fz = gz - float(z);
+    float h00 = GetHeight(x, z), h10 = GetHeight(x + 1, z), h01 = GetHeight(x, z + 1),
+          h11 = GetHeight(x + 1, z + 1);
+    // Each cell is split along its (x + 1, z) - (x, z + 1) diagonal, as the heightfield collider does.
+    float h = fx + fz <= 1 ? h00 + (h10 - h00) * fx + (h01 - h00) * fz
+                           : h11 + (h01 - h11) * (1 - fx) + (h10 - h11) * (1 - fz);
+    return corner.y + h;
+}
+
+void Terrain::SetTreeInstances(std::vector<TreeInstance> trees) {
+    treeInstances_ = std::move(trees);
+    ++version_;
+}
+
+void Terrain::ScatterTrees() {
+    if (randomTreeCount <= 0) return;
+    Mix rng(static_cast<uint64_t>(static_cast<uint32_t>(treeSeed)) + 0x51ED);
+    int kinds = std::max<int>(1, static_cast<int>(treePrototypes.size()));
+    Vec3 corner = transform().position();
+    int placed = 0;
+    for (int attempt = 0; attempt < randomTreeCount * 20 && placed < randomTreeCount; ++attempt) {
+        float nx = rng.Range(0.01f, 0.99f), nz = rng.Range(0.01f, 0.99f);
+        float x = nx * size.x, z = nz * size.z;
+        bool onFlat = false;
+        for (const Vec3& f : flatAreas)
+            if ((x - f.x) * (x - f.x) + (z - f.y) * (z - f.y) < f.z * f.z) onFlat = true;
+        if (onFlat) continue;
+        Vec3 w{corner.x + x, 0, corner.z + z};
+        float step = size.x / float(std::max(1, res_ - 1));
+        float dx = SampleHeight(w + Vec3(step, 0, 0)) - SampleHeight(w - Vec3(step, 0, 0));
+        float dz = SampleHeight(w + Vec3(0, 0, step)) - SampleHeight(w - Vec3(0, 0, step));
+        float slope = std::sqrt(dx * dx + dz * dz) / (2 * step);
+        if (slope > 0.577f) continue;  // tan 30°
+        TreeInstance t;
+        t.position = {nx, (SampleHeight(w) - corner.y) / std::max(size.y, 1e-3f), nz};
+        t.widthScale = rng.Range(0.8f, 1.2f);
+        t.heightScale = rng.Range(0.8f, 1.3f);
+        t.rotation = rng.Range(0, 360);
+        float shade = rng.Range(0.85f, 1.0f);
+        t.color = {shade, shade, shade, 1};
+        t.prototypeIndex = static_cast<int32_t>(rng.Next() % uint64_t(kinds));
+        treeInstances_.push_back(t);
+        ++placed;
+    }
+    ++version_;
+}
+
+void Terrain::Register(TypeRegistry& types) {
+    types.Register<Terrain>("Terrain")
+        .Field("size", &Terrain::size)
+        .Field("heightmapResolution", &Terrain::heightmapResolution)
+        .Field("heightmapFile", &Terrain::heightmapFile)
+        .Field("seed", &Terrain::seed)
+        .Field("baseHeight", &Terrain::baseHeight)
+        .Field("hillCount", &Terrain::hillCount)
+        .Field("hillHeight", &Terrain::hillHeight)
+        .Field("minHillRadius", &Terrain::minHillRadius)
+        .Field("maxHillRadius", &Terrain::maxHillRadius)
+        .Field("flatAreas", &Terrain::flatAreas)
+        .Field("flatHeight", &Terrain::flatHeight)
+        .Field("treePrototypes", &Terrain::treePrototypes)
+        .Field("treeInstances", &Terrain::treeInstances_)
+        .Field("randomTreeCount", &Terrain::randomTreeCount)
+        .Field("treeSeed", &Terrain::treeSeed)
+        .Field("heightmapPixelError", &Terrain::heightmapPixelError)
+        .Field("heightmapMaximumLOD", &Terrain::heightmapMaximumLOD)
+        .Field("basemapDistance", &Terrain::basemapDistance)
+        .Field("treeDistance", &Terrain::treeDistance)
+        .Field("treeBillboardDistance", &Terrain::treeBillboardDistance)
+        .Field("treeCrossFadeLength", &Terrain::treeCrossFadeLength)
+        .Field("treeMaximumFullLODCount", &Terrain::treeMaximumFullLODCount)
+        .Field("detailObjectDistance", &Terrain::detailObjectDistance)
+        .Field("detailObjectDensity", &Terrain::detailObjectDensity)
+        .Field("drawTreesAndFoliage", &Terrain::drawTreesAndFoliage)
+        .Field("drawInstanced", &Terrain::drawInstanced);
+}
+
+}  // namespace th

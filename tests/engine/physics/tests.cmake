@@ -1,0 +1,3 @@
+timberhaul_test(test_engine_physics
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldTest.cpp
+)
