@@ -1,0 +1,309 @@
+// The real menu scene (assets/scenes/menu.json, scene 0) through the real loop: what a player sees and
+// what is saved, from a fresh installation on.
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/SceneLibrary.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Toggle.h"
+#include "game/GameTestSupport.h"
+#include "game/menu/GameManager.h"
+#include "game/menu/Loading.h"
+#include "game/state/Keys.h"
+
+namespace th::test {
+namespace {
+
+constexpr const char* kMain = "Canvas/EnteringPanel/";
+constexpr const char* kCars = "Canvas/ArabaSecPanel/";
+constexpr const char* kInfo = "Canvas/ArabaSecPanel/Info/";
+constexpr const char* kSignUp = "Canvas/CompanyPanel/";
+constexpr const char* kSettings = "Canvas/SettingPanel/";
+
+class MenuSceneTest : public GameTest {
+protected:
+    MenuSceneTest() : GameTest(TIMBERHAUL_ASSET_DIR) {}
+
+    void Boot() {
+        engine->LoadSceneNow(0);
+        Seconds(2.6f);
+    }
+    // A player who signed up and took the gift before.
+    void Returning(int32_t money) {
+        prefs().SetInt(keys::kIsCompCreated, 2);
+        prefs().SetInt(keys::kIsGiftGiven, 2);
+        prefs().SetInt(keys::kDolar, money);
+    }
+    GameManager& Garage() { return Single<GameManager>(); }
+    std::string IntroTruck() { return Garage().IntroCar ? Garage().IntroCar->name() : "<none>"; }
+    std::string Money() { return TextAt("Canvas/ParaPanel/GirisDolar"); }
+};
+
+TEST_F(MenuSceneTest, EveryMenuSceneAndTemplatePassesTheCheck) {
+    EXPECT_EQ(engine->library().CheckAll(), std::vector<std::string>{});
+    EXPECT_EQ(engine->library().SceneFile(0).filename(), "menu.json");
+}
+
+TEST_F(MenuSceneTest, FreshInstallationBootsThroughTheLoadingScreenIntoTheSignUp) {
+    engine->LoadSceneNow(0);
+    EXPECT_TRUE(Shown("Canvas/LoadingPanel"));
+    Frames(1);
+    // The first frame: the garage, the settings and the badges have taken their saved state.
+    EXPECT_EQ(IntroTruck(), "GarageTruck0");
+    EXPECT_TRUE(Garage().IntroCar->activeSelf());
+    EXPECT_EQ(prefs().GetString("GarageTruck0"), "GarageTruck0");
+    EXPECT_EQ(prefs().GetString(keys::kControlMode), "Buttons");
+    EXPECT_EQ(prefs().GetInt(keys::kSound), 0);
+    EXPECT_EQ(prefs().GetInt(keys::kQualityIndex), 0);
+    EXPECT_TRUE(Shown(std::string(kSettings) + "Buttons/Marker"));
+    EXPECT_NE(scene().Find("Canvas/MissionPanel/Mission2/Kilit"), nullptr);
+    Frames(1);
+    EXPECT_EQ(scene().Find("Canvas/MissionPanel/Mission1/Kilit"), nullptr);
+    for (int n = 2; n <= 5; ++n)
+        EXPECT_NE(scene().Find("Canvas/MissionPanel/Mission" + std::to_string(n) + "/Kilit"), nullptr) << n;
+
+    Seconds(2.3f);
+    EXPECT_TRUE(Shown("Canvas/LoadingPanel"));
+    Seconds(0.2f);
+    EXPECT_FALSE(Shown("Canvas/LoadingPanel"));
+    EXPECT_TRUE(Shown("Canvas/CompanyPanel"));
+    EXPECT_FALSE(Shown("Canvas/ParaPanel"));
+    EXPECT_FALSE(Shown("Canvas/EnteringPanel"));
+    EXPECT_TRUE(At("MenuMusic").GetComponent<AudioSource>()->enabled());
+    // The entrance view: its set and camera, not the garage's.
+    EXPECT_TRUE(Shown("Giris"));
+    EXPECT_TRUE(Shown("IntroCamera"));
+    EXPECT_FALSE(Shown("Garaj"));
+    EXPECT_FALSE(Shown("SelectCamera"));
+}
+
+TEST_F(MenuSceneTest, SignUpThenTheWelcomeGiftOpensTheMainPanelWith10000) {
+    Boot();
+    // Both names are needed.
+    ASSERT_TRUE(Type(std::string(kSignUp) + "CompanyInput", "Kaya Nakliyat"));
+    ASSERT_TRUE(Press(std::string(kSignUp) + "Create"));
+    EXPECT_TRUE(Shown(std::string(kSignUp) + "TakeInput"));
+    EXPECT_FALSE(prefs().HasKey(keys::kCompanyName));
+    ASSERT_TRUE(Press(std::string(kSignUp) + "TakeInput/Close"));
+    EXPECT_FALSE(Shown(std::string(kSignUp) + "TakeInput"));
+
+    ASSERT_TRUE(Type(std::string(kSignUp) + "DriverInput", "Ali Veli"));
+    ASSERT_TRUE(Press(std::string(kSignUp) + "Create"));
+    EXPECT_EQ(prefs().GetString(keys::kCompanyName), "Kaya Nakliyat");
+    EXPECT_EQ(prefs().GetString(keys::kDriverName), "Ali Veli");
+    EXPECT_EQ(prefs().GetInt(keys::kIsCompCreated), 2);
+    // No registration address is set in tests: the report is not sent, and the log says so.
+    EXPECT_TRUE(Logged("not sent: no registrationBaseUrl"));
+    EXPECT_FALSE(Shown("Canvas/CompanyPanel"));
+    EXPECT_TRUE(Shown("Canvas/CompanyGiftPanel"));
+    EXPECT_FALSE(Shown("Canvas/EnteringPanel"));
+
+    ASSERT_TRUE(Press("Canvas/CompanyGiftPanel/Start"));
+    EXPECT_EQ(prefs().GetInt(keys::kDolar), 10000);
+    EXPECT_EQ(prefs().GetInt(keys::kIsGiftGiven), 2);
+    EXPECT_FALSE(Shown("Canvas/CompanyGiftPanel"));
+    EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
+    EXPECT_TRUE(Shown("Canvas/ParaPanel"));
+    Frames(1);
+    EXPECT_EQ(Money(), "10000");
+
+    // The next launch goes straight to the main panel.
+    engine->types().ResetAllStatics();
+    Boot();
+    EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
+    EXPECT_TRUE(Shown("Canvas/ParaPanel"));
+    EXPECT_FALSE(Shown("Canvas/CompanyPanel"));
+    EXPECT_EQ(Money(), "10000");
+}
+
+TEST_F(MenuSceneTest, TheNameInputsStopAtTheirCharacterLimit) {
+    Boot();
+    ASSERT_TRUE(Type(std::string(kSignUp) + "CompanyInput", "Çok Uzun Bir Şirket Adı Nakliyat Ltd"));
+    ASSERT_TRUE(Type(std::string(kSignUp) + "DriverInput", "Ali"));
+    ASSERT_TRUE(Press(std::string(kSignUp) + "Create"));
+    EXPECT_EQ(prefs().GetString(keys::kCompanyName), "Çok Uzun Bir Şirket Adı ");
+}
+
+TEST_F(MenuSceneTest, BuyingAndSelectingTruck1WithTheWelcomeGift) {
+    Returning(10000);
+    Boot();
+    ASSERT_TRUE(Press(std::string(kMain) + "Garage"));
+    EXPECT_TRUE(Shown("Garaj"));
+    EXPECT_TRUE(Shown("SelectCamera"));
+    EXPECT_FALSE(Shown("IntroCamera"));
+    EXPECT_EQ(TextAt(std::string(kCars) + "ParaButton/DolarInfo"), "10000");
+    EXPECT_EQ(TextAt(std::string(kInfo) + "CarName"), "Forester 200");
+    EXPECT_TRUE(Shown(std::string(kInfo) + "Play"));
+
+    ASSERT_TRUE(Press(std::string(kCars) + "Right"));
+    EXPECT_EQ(TextAt(std::string(kInfo) + "CarName"), "Ridgeline 340");
+    EXPECT_EQ(TextAt(std::string(kInfo) + "OzelDolar/Price"), "8000");
+    EXPECT_TRUE(Shown(std::string(kInfo) + "Lock"));
+    // The select control sits in the hidden Play group: it cannot be pressed before buying.
+    EXPECT_FALSE(Press(std::string(kInfo) + "Play/Select"));
+    ASSERT_TRUE(Press(std::string(kInfo) + "Lock/Buy"));
+    EXPECT_EQ(prefs().GetInt(keys::kDolar), 2000);
+    EXPECT_EQ(prefs().GetInt(keys::kOwnTruckNum), 1);
+    EXPECT_EQ(TextAt(std::string(kCars) + "ParaButton/DolarInfo"), "2000");
+    ASSERT_TRUE(Press(std::string(kInfo) + "Play/Select"));
+    EXPECT_EQ(prefs().GetInt(keys::kSelectedCarNum), 1);
+    EXPECT_EQ(IntroTruck(), "GarageTruck1");
+    EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
+    EXPECT_TRUE(Shown("IntroCamera"));
+    Frames(1);
+    EXPECT_EQ(Money(), "2000");
+
+    // The next truck costs more than is left: the warning, nothing charged.
+    ASSERT_TRUE(Press(std::string(kMain) + "Garage"));
+    EXPECT_EQ(TextAt(std::string(kInfo) + "CarName"), "Ridgeline 340");
+    ASSERT_TRUE(Press(std::string(kCars) + "Right"));
+    ASSERT_TRUE(Press(std::string(kInfo) + "Lock/Buy"));
+    EXPECT_TRUE(Shown("Canvas/WarningPanel"));
+    EXPECT_FALSE(Shown(std::string(kCars) + "ParaButton"));
+    EXPECT_EQ(prefs().GetInt(keys::kDolar), 2000);
+    ASSERT_TRUE(Press("Canvas/WarningPanel/Close"));
+    EXPECT_FALSE(Shown("Canvas/WarningPanel"));
+    // The money button leads to the shop, which closes to the entrance view.
+    ASSERT_TRUE(Press(std::string(kCars) + "ParaButton"));
+    EXPECT_TRUE(Shown("Canvas/ShopPanel"));
+    ASSERT_TRUE(Press("Canvas/ShopPanel/Back"));
+    EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
+    EXPECT_TRUE(Shown("Giris"));
+    EXPECT_FALSE(Shown("Garaj"));
+    EXPECT_EQ(IntroTruck(), "GarageTruck1");
+}
+
+TEST_F(MenuSceneTest, NegativeMoneyOnEnteringTheMenuIsStoredAsZero) {
+    Returning(-1800);
+    engine->LoadSceneNow(0);
+    Frames(1);
+    EXPECT_EQ(prefs().GetInt(keys::kDolar), 0);
+    EXPECT_EQ(Money(), "0");
+    EXPECT_EQ(TextAt(std::string(kCars) + "ParaButton/DolarInfo"), "0");
+}
+
+TEST_F(MenuSceneTest, TheJobsListOpensMissionsUpToTheHighestFinished) {
+    Returning(0);
+    prefs().SetInt(keys::kMissionIndexNum, 2);
+    Boot();
+    ASSERT_TRUE(Press(std::string(kMain) + "Jobs"));
+    EXPECT_TRUE(Shown("Canvas/MissionPanel"));
+    for (int n = 1; n <= 5; ++n) {
+        std::string m = "Canvas/MissionPanel/Mission" + std::to_string(n);
+        EXPECT_EQ(scene().Find(m + "/Kilit") == nullptr, n <= 3) << n;
+    }
+    EXPECT_FALSE(Press("Canvas/MissionPanel/Mission4"));
+    EXPECT_EQ(prefs().GetInt(keys::kGecisSayi), 0);
+    ASSERT_TRUE(Press("Canvas/MissionPanel/Back"));
+    EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
+
+    ASSERT_TRUE(Press(std::string(kMain) + "Jobs"));
+    ASSERT_TRUE(Press("Canvas/MissionPanel/Mission3"));
+    EXPECT_EQ(prefs().GetInt(keys::kGecisSayi), 1);
+    EXPECT_TRUE(Shown("Canvas/LoadingPanel"));
+    EXPECT_TRUE(Loading::isloading);
+    Seconds(2.1f);
+    EXPECT_EQ(engine->currentSceneIndex(), 0);
+    Seconds(0.2f);
+    if (engine->library().SceneCount() > 3)
+        EXPECT_EQ(engine->currentSceneIndex(), 3);
+    else
+        EXPECT_TRUE(Logged("scene 3 cannot be loaded"));
+}
+
+TEST_F(MenuSceneTest, SettingsPanelSavesEveryChoice) {
+    Returning(0);
+    Boot();
+    ASSERT_TRUE(Press(std::string(kMain) + "Settings"));
+    EXPECT_TRUE(Shown("Canvas/SettingPanel"));
+    EXPECT_FALSE(Shown("Canvas/EnteringPanel"));
+    ASSERT_TRUE(Press(std::string(kSettings) + "Wheel"));
+    EXPECT_EQ(prefs().GetString(keys::kControlMode), "Str");
+    EXPECT_TRUE(Shown(std::string(kSettings) + "Wheel/Marker"));
+    EXPECT_FALSE(Shown(std::string(kSettings) + "Buttons/Marker"));
+    EXPECT_FALSE(Shown(std::string(kSettings) + "Tilt/Marker"));
+    ASSERT_TRUE(Press(std::string(kSettings) + "Sound"));
+    Frames(1);
+    EXPECT_EQ(prefs().GetInt(keys::kSound), 1);
+    // The music follows within a frame once the loading screen has finished.
+    EXPECT_FALSE(At("MenuMusic").GetComponent<AudioSource>()->enabled());
+    auto* quality = At(std::string(kSettings) + "Quality").GetComponent<Dropdown>();
+    EXPECT_EQ(quality->options().size(), 5u);
+    quality->Pick(2);
+    Frames(1);
+    EXPECT_EQ(engine->qualityLevel(), 2);
+    EXPECT_EQ(prefs().GetInt(keys::kQualityIndex), 2);
+    ASSERT_TRUE(Press(std::string(kSettings) + "Close"));
+    EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
+
+    // Restored on the next launch, music off after the loading screen.
+    engine->types().ResetAllStatics();
+    Boot();
+    EXPECT_EQ(engine->qualityLevel(), 2);
+    EXPECT_FALSE(At(std::string(kSettings) + "Sound").GetComponent<Toggle>()->isOn());
+    EXPECT_FALSE(At("MenuMusic").GetComponent<AudioSource>()->enabled());
+    EXPECT_TRUE(Shown(std::string(kSettings) + "Wheel/Marker"));
+}
+
+TEST_F(MenuSceneTest, SocialLinksPayOnceEachAndTheStoreButtonsOpenTheStore) {
+    Returning(1000);
+    Boot();
+    ASSERT_TRUE(Press(std::string(kMain) + "Gift"));
+    EXPECT_TRUE(Shown("Canvas/GiftPanel"));
+    ASSERT_TRUE(Press("Canvas/GiftPanel/Facebook"));
+    ASSERT_TRUE(Press("Canvas/GiftPanel/Instagram"));
+    Seconds(5.1f);
+    EXPECT_EQ(prefs().GetInt(keys::kDolar), 11000);
+    ASSERT_TRUE(Press("Canvas/GiftPanel/Facebook"));
+    Seconds(5.1f);
+    EXPECT_EQ(prefs().GetInt(keys::kDolar), 11000);
+    EXPECT_EQ(Money(), "11000");
+    ASSERT_TRUE(Press("Canvas/GiftPanel/Close"));
+    EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
+
+    ASSERT_TRUE(Press(std::string(kMain) + "Rate"));
+    ASSERT_TRUE(Press(std::string(kMain) + "More"));
+    const auto& opened = engine->openedUrls();
+    ASSERT_EQ(opened.size(), 5u);
+    EXPECT_EQ(opened[0].rfind("https://", 0), 0u);
+    EXPECT_EQ(opened[3], "https://play.google.com/store/apps/details?id=com.Velmora.Zorvane&hl=en_US&gl=US");
+    EXPECT_EQ(opened[4], "https://play.google.com/store/apps/developer?id=Velmora&hl=en_US&gl=US");
+}
+
+TEST_F(MenuSceneTest, TheCompanyButtonOpensTheProfileWhichFollowsTheSave) {
+    Returning(41250);
+    prefs().SetString(keys::kCompanyName, "Kaya Nakliyat");
+    prefs().SetString(keys::kDriverName, "Ali");
+    prefs().SetInt(keys::kOwnTruckNum, 2);
+    prefs().SetInt(keys::kMissionIndexNum, 5);
+    Boot();
+    ASSERT_TRUE(Press(std::string(kMain) + "Company"));
+    EXPECT_TRUE(Shown("Canvas/CompanyValuePanel"));
+    Frames(1);
+    const std::string p = "Canvas/CompanyValuePanel/";
+    EXPECT_EQ(TextAt(p + "CompanyName"), "Kaya Nakliyat");
+    EXPECT_EQ(TextAt(p + "Drivername"), "Ali");
+    EXPECT_EQ(TextAt(p + "TruckNum"), "3");
+    EXPECT_EQ(TextAt(p + "Level"), "6");
+    EXPECT_EQ(TextAt(p + "Income"), "41250");
+    EXPECT_EQ(TextAt(p + "CompanyValue"), "30500");
+    ASSERT_TRUE(Press(p + "Close"));
+    EXPECT_FALSE(Shown("Canvas/CompanyValuePanel"));
+    EXPECT_TRUE(Logged("progress update not sent: no registrationBaseUrl"));
+}
+
+// The run's NextOpen leaves the bar where it stood when the mission replaced the menu.
+TEST_F(MenuSceneTest, ReturningByNextOpenFinishesTheLoadingScreenSooner) {
+    Returning(0);
+    Loading::isloading = true;
+    Loading::fillCount = 88;
+    engine->LoadSceneNow(0);
+    Seconds(0.35f);
+    EXPECT_FALSE(Shown("Canvas/LoadingPanel"));
+    EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
+}
+
+}  // namespace
+}  // namespace th::test
