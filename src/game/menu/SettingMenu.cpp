@@ -13,9 +13,9 @@ namespace th {
 namespace {
 
 constexpr int32_t kQualityLevels = 5;
-constexpr const char* kButtons = "Buttons";
-constexpr const char* kAccel = "Accel";
-constexpr const char* kStr = "Str";
+using controlmodes::kAccel;
+using controlmodes::kButtons;
+using controlmodes::kStr;
 
 void Show(const Ref<Entity>& e, bool shown) {
     if (Entity* p = e.Get()) p->SetActive(shown);

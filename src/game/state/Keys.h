@@ -21,6 +21,14 @@ inline constexpr const char* kGecisSayi = "GecisSayı";
 inline constexpr const char* kRewardSuffix = "alındı";
 }  // namespace th::keys
 
+// The steering modes saved under "ControlMode" by the settings panel and read by the run's touch
+// steering input.
+namespace th::controlmodes {
+inline constexpr const char* kButtons = "Buttons";
+inline constexpr const char* kAccel = "Accel";
+inline constexpr const char* kStr = "Str";
+}  // namespace th::controlmodes
+
 namespace th::tags {
 inline constexpr const char* kVehicle = "Vehicle";
 inline constexpr const char* kVagon = "Vagon";
