@@ -3,3 +3,4 @@
 include(net/benches.cmake)
 include(core/benches.cmake)
 timberhaul_bench(bench_store ${CMAKE_CURRENT_LIST_DIR}/bench_store.cpp)
+include(menu/benches.cmake)
