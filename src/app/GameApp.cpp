@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include "app/PointerPicker.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpPollSystem.h"
 #include "engine/net/Settings.h"
@@ -17,6 +18,7 @@ std::unique_ptr<Engine> CreateGameEngine(EngineConfig config) {
     auto http = std::make_shared<HttpClient>(engine->log());
     engine->SetService<HttpClient>(http);
     engine->AddSystem(std::make_unique<HttpPollSystem>(http));
+    engine->AddSystem(std::make_unique<PointerPickerSystem>());
     return engine;
 }
 

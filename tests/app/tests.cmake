@@ -1,3 +1,4 @@
 timberhaul_test(test_app
   ${CMAKE_CURRENT_LIST_DIR}/ScenarioRunnerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PointerPickerTest.cpp
 )
