@@ -12,18 +12,30 @@
 #include "game/menu/SettingMenu.h"
 #include "game/online/CmpnyDrvr.h"
 #include "game/online/EnterCompInput.h"
+#include "game/run/CanvasControl.h"
 #include "game/run/CarLight.h"
+#include "game/run/Finish.h"
 #include "game/run/MapManager.h"
 #include "game/run/MiniMap.h"
+#include "game/run/MissionRoute.h"
 #include "game/run/RainFallow.h"
+#include "game/run/Woods.h"
+#include "game/run/toRotate.h"
+#include "game/run/waterGameOver.h"
 
 namespace th {
 
 void RegisterGameTypes(TypeRegistry& types) {
+    CanvasControl::Register(types);
     CarLight::Register(types);
+    Finish::Register(types);
     MapManager::Register(types);
     MiniMap::Register(types);
+    MissionRoute::Register(types);
     RainFallow::Register(types);
+    Woods::Register(types);
+    toRotate::Register(types);
+    waterGameOver::Register(types);
     Loading::Register(types);
     CarSelect::Register(types);
     GameManager::Register(types);

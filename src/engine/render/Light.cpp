@@ -6,7 +6,8 @@ namespace th {
 
 void Light::Register(TypeRegistry& types) {
     types.Register<Light>("Light")
-        .Field("type", &Light::type)
+        // Not "type": that key names the component type in scene files.
+        .Field("lightType", &Light::type)
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .Field("range", &Light::range)

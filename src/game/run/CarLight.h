@@ -11,7 +11,7 @@ namespace th {
 class Light;
 
 class CarLight : public Component {
-  public:
+public:
     // Headlights on. Every CarLight clears it when its scene starts, so each run starts with them off.
     static bool isLighting;
     // The headlight entities; the first two are switched and must each carry a Light.
@@ -22,7 +22,7 @@ class CarLight : public Component {
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     Ref<Light> ThisLight;
     Ref<Light> ThisLight2;
 };

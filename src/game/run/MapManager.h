@@ -14,7 +14,7 @@ namespace th {
 class AudioSource;
 
 class MapManager : public Component {
-  public:
+public:
     // The truck templates, in the order of their CarIndexNum (the value saved as "SelectedCarNum").
     std::vector<TemplateRef> Cars;
     Ref<Entity> SpawnPoint;
@@ -28,7 +28,7 @@ class MapManager : public Component {
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     int32_t ActiveCarNum = 0;
     Ref<AudioSource> enviorment;
 };

@@ -9,7 +9,7 @@
 namespace th {
 
 class MiniMap : public Component {
-  public:
+public:
     // The camera's offset from the truck, in world axes (it does not turn with the truck).
     Vec3 ofset;
 
@@ -20,7 +20,7 @@ class MiniMap : public Component {
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     // The entity whose transform is followed.
     Ref<Entity> Truck;
     bool isFinded = false;

@@ -8,7 +8,7 @@
 namespace th {
 
 class RainFallow : public Component {
-  public:
+public:
     // The rain effect (a particle emitter's entity).
     Ref<Entity> Effect;
 
@@ -18,7 +18,7 @@ class RainFallow : public Component {
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     Ref<Entity> truck;
 };
 

@@ -7,7 +7,7 @@ namespace th::test {
 namespace {
 
 class LightsRainMiniMapTest : public RunFixture {
-  protected:
+protected:
     bool On(const std::string& light) { return Get<Light>("TestTruck0/" + light).enabled(); }
 };
 
