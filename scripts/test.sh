@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Timber Haul and runs every test: the normal build, then the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer. Installs missing Debian packages first.
+# and UndefinedBehaviorSanitizer, then the camera rigs' cross-thread listener lists under ThreadSanitizer.
+# Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,3 +13,8 @@ for preset in default asan; do
   echo "== $preset tests" >&2
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== tsan build (camera listener lists)" >&2
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs" --target test_game_camera
+echo "== tsan tests" >&2
+ctest --preset tsan -R CameraSpawnEvent
