@@ -1,6 +1,10 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "game/camera/Halvor_Camera2.h"
+#include "game/camera/Halvor_MobileUIDrag2.h"
+#include "game/camera/SimpleLookAt.h"
+#include "game/camera/TruckCam.h"
 #include "game/menu/CarSelect.h"
 #include "game/menu/GameManager.h"
 #include "game/menu/GetSocialFree.h"
@@ -47,6 +51,10 @@ void RegisterGameTypes(TypeRegistry& types) {
     Networking::Register(types);
     CmpnyDrvr::Register(types);
     EnterCompInput::Register(types);
+    TruckCam::Register(types);
+    Halvor_Camera2::Register(types);
+    Halvor_MobileUIDrag2::Register(types);
+    SimpleLookAt::Register(types);
 }
 
 }  // namespace th

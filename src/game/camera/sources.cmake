@@ -1,0 +1,9 @@
+# Sources of src/game/camera
+list(APPEND GAME_SOURCES
+  camera/CameraSpawnEvent.cpp
+  camera/Halvor_Camera2.cpp
+  camera/Halvor_MobileUIDrag2.cpp
+  camera/RigSteps.cpp
+  camera/SimpleLookAt.cpp
+  camera/TruckCam.cpp
+)
