@@ -3,6 +3,7 @@
 
 #include "RigFixture.h"
 #include "engine/ui/PointerEventData.h"
+#include "engine/ui/UiEventSystem.h"
 #include "game/camera/Halvor_MobileUIDrag2.h"
 
 using namespace th;
@@ -13,9 +14,11 @@ namespace {
 class Halvor_MobileUIDrag2Test : public testing::Test {
 protected:
     Halvor_MobileUIDrag2Test() : engine(MakeCameraEngine()) {}
-    void Load(const char* file) {
+    void Load(const char* file, const char* padPath = "Pad") {
         engine->LoadSceneFileNow(CameraDataDir() + "/scenes/" + file, 1);
-        pad = engine->scene()->Find("Pad")->GetComponent<Halvor_MobileUIDrag2>();
+        Entity* e = engine->scene()->Find(padPath);
+        ASSERT_NE(e, nullptr) << padPath;
+        pad = e->GetComponent<Halvor_MobileUIDrag2>();
     }
     void RunTo(float seconds) {
         while (engine->time().time < seconds - 1e-6) engine->Frame(kDt);
@@ -86,6 +89,23 @@ TEST_F(Halvor_MobileUIDrag2Test, LooksOnceSoALaterOrInactiveRigIsNotPickedUp) {
     RunTo(6);
     Drag();
     EXPECT_FLOAT_EQ(Cam("Rig")->orbitX, 0);
+}
+
+TEST_F(Halvor_MobileUIDrag2Test, DragsFromThePointerDispatcherOnAScreenWidePad) {
+    Load("pad_ui.json", "Canvas/Pad");
+    Entity& area = pad->entity();
+    UiEventSystem& events = engine->scene()->Service<UiEventSystem>();
+    RunTo(3);
+    events.DragOn(area, {35, 0});
+    engine->Frame(kDt);
+    EXPECT_TRUE(pad->isPressing);
+    EXPECT_FLOAT_EQ(Cam("Rig")->orbitX, 5);
+    events.DragOn(area, {0, 35});
+    engine->Frame(kDt);
+    EXPECT_FLOAT_EQ(Cam("Rig")->orbitY, -5);
+    events.Release();
+    engine->Frame(kDt);
+    EXPECT_FALSE(pad->isPressing);
 }
 
 }  // namespace
