@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/render/Atmosphere.h"
 #include "engine/render/Lens.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -12,6 +13,7 @@ namespace th {
 
 // Each engine module registers its component types here, one line per module.
 void RegisterEngineTypes(TypeRegistry& types) {
+    Atmosphere::Register(types);
     Lens::Register(types);
     Light::Register(types);
     Material::Register(types);

@@ -1,0 +1,15 @@
+#include "engine/render/Atmosphere.h"
+
+#include "engine/core/TypeRegistry.h"
+
+namespace th {
+
+void Atmosphere::Register(TypeRegistry& types) {
+    types.Register<Atmosphere>("Atmosphere")
+        .Field("horizonColor", &Atmosphere::horizonColor)
+        .Field("fogDensity", &Atmosphere::fogDensity)
+        .Field("ambientSky", &Atmosphere::ambientSky)
+        .Field("ambientGround", &Atmosphere::ambientGround);
+}
+
+}  // namespace th

@@ -1,0 +1,48 @@
+#pragma once
+// What the renderer needs to draw one terrain: its height field, its tree instances and prototypes, and
+// its drawing settings. The terrain component fills one in each frame; benchmarks and tests can build
+// one by hand.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Layers.h"
+#include "engine/render/TerrainSurface.h"
+
+namespace th {
+
+struct TreeInstanceData {
+    Vec3 position;  // world, at the foot of the trunk
+    int prototype = 0;
+    float widthScale = 1;
+    float heightScale = 1;
+    float rotation = 0;  // degrees about y
+    Color tint = Color::White();
+};
+
+// The drawing settings that the game's quality levels change.
+struct TerrainDrawSettings {
+    float treeDistance = 5000;         // metres; trees beyond are not drawn
+    float treeBillboardDistance = 50;  // metres; trees beyond are billboards
+    float treeCrossFadeLength = 5;     // metres of blend before the billboard distance
+    int treeMaximumFullLODCount = 50;  // trees at full detail at most
+    float detailObjectDistance = 80;   // metres; grass beyond is not drawn
+    float heightmapPixelError = 5;     // screen pixels; higher is coarser
+    int heightmapMaximumLOD = 0;       // 0 allows the finest mesh, 1 leaves out the finest level
+    float basemapDistance = 1000;      // metres; beyond, the low-resolution base map only
+    bool drawTreesAndFoliage = true;
+};
+
+struct TerrainDrawSource {
+    // Identity for the renderer's caches (the terrain component, usually).
+    const void* key = nullptr;
+    const TerrainSurface* surface = nullptr;
+    const std::vector<TreeInstanceData>* trees = nullptr;
+    // Mesh names of the tree prototypes, indexed by TreeInstanceData::prototype.
+    std::vector<std::string> treePrototypes;
+    TerrainDrawSettings settings;
+    int layer = layers::kTerrain;
+};
+
+}  // namespace th

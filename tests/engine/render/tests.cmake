@@ -1,0 +1,13 @@
+# What can be checked without a GPU: meshes, terrain and tree levels of detail, grass, particles.
+timberhaul_test(test_engine_render
+  ${CMAKE_CURRENT_LIST_DIR}/MeshLibraryTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TerrainLodTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TreeLodTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GrassFieldTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParticleSimulationTest.cpp
+)
+
+# With a real GL context: offscreen (EGL) when there is no display.
+timberhaul_test(test_engine_render_gl
+  ${CMAKE_CURRENT_LIST_DIR}/RendererGlTest.cpp
+)
