@@ -8,9 +8,29 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace th {
 
 namespace {
+
+// Sanitizer builds only. Mesa's EGL and its software rasteriser keep one-time allocations from their
+// start-up that they never free, and once the driver is unloaded its later allocations look leaked too.
+// So leak checking ignores what is allocated while the window and context are made (SDL and the driver
+// starting up), and the driver stays loaded until exit (below). The game's own allocations are checked
+// as everywhere else.
+struct DriverStartupLeaksIgnored {
+#if defined(__SANITIZE_ADDRESS__)
+    DriverStartupLeaksIgnored() {
+        __lsan_disable();
+    }
+    ~DriverStartupLeaksIgnored() {
+        __lsan_enable();
+    }
+#endif
+};
 
 bool DisplayReachable() {
     const char* x = std::getenv("DISPLAY");
@@ -21,6 +41,7 @@ bool DisplayReachable() {
 }  // namespace
 
 GlWindow::GlWindow(const WindowOptions& o) {
+    [[maybe_unused]] DriverStartupLeaksIgnored ignore;
     const char* named = std::getenv("SDL_VIDEODRIVER");
     bool choose = !named || !*named;
     if (choose && !DisplayReachable()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -34,6 +55,11 @@ GlWindow::GlWindow(const WindowOptions& o) {
                                      "; offscreen: " + SDL_GetError());
     }
     driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+#if defined(__SANITIZE_ADDRESS__)
+    // Keep the GL driver loaded until the process ends, so that what it allocates while drawing stays
+    // reachable from its own globals when the leak check runs at exit.
+    SDL_GL_LoadLibrary(nullptr);
+#endif
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

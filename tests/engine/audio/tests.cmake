@@ -1,0 +1,3 @@
+timberhaul_test(test_engine_audio
+  ${CMAKE_CURRENT_LIST_DIR}/AudioTest.cpp
+)
