@@ -11,7 +11,7 @@ namespace th {
 class TypeRegistry;
 
 class AudioSource : public Component {
-  public:
+public:
     // Name of a generated clip ("menu_music", "ambient_forest", "engine", "rain").
     std::string clip;
     bool loop = true;
@@ -29,7 +29,7 @@ class AudioSource : public Component {
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     bool playing_ = false;
 };
 

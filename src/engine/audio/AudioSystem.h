@@ -22,7 +22,7 @@ namespace th {
 class AudioSource;
 
 class AudioSystem : public EngineSystem {
-  public:
+public:
     static constexpr int kVoices = 16;
 
     explicit AudioSystem(Log& log);
@@ -50,7 +50,7 @@ class AudioSystem : public EngineSystem {
     // directly for tests).
     void MixInto(float* out, int frames);
 
-  private:
+private:
     struct Slot {
         std::weak_ptr<Component> owner;
         const AudioSource* source = nullptr;

@@ -9,7 +9,7 @@
 namespace th {
 
 class AudioVoice {
-  public:
+public:
     // Main thread. The clip must outlive the voice's use of it (the audio system owns the clips).
     void Start(const AudioClip* clip, bool loop);
     void Stop() { clip_.store(nullptr); }
@@ -22,7 +22,7 @@ class AudioVoice {
     // Audio thread: adds `frames` stereo frames to `out` (interleaved left, right).
     void MixInto(float* out, int frames);
 
-  private:
+private:
     std::atomic<const AudioClip*> clip_{nullptr};
     std::atomic<float> pitch_{1};
     std::atomic<float> volume_{1};

@@ -9,7 +9,7 @@ namespace th {
 class TypeRegistry;
 
 class Atmosphere : public Component {
-  public:
+public:
     Color horizonColor{0.78f, 0.84f, 0.9f};
     // Exponential-squared fog: visibility falls to 1/e at 1/fogDensity metres. 0 = no fog.
     float fogDensity = 0.0025f;

@@ -11,7 +11,7 @@
 namespace th {
 
 class GlProgram {
-  public:
+public:
     GlProgram() = default;
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
@@ -36,7 +36,7 @@ class GlProgram {
         glUniform4fv(Location(uniform), count, &v[0].x);
     }
 
-  private:
+private:
     GLuint id_ = 0;
     std::unordered_map<std::string, GLint> locations_;
 };

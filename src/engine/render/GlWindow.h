@@ -31,7 +31,7 @@ struct Image {
 };
 
 class GlWindow {
-  public:
+public:
     // Throws std::runtime_error with SDL's message when no window or context can be made.
     explicit GlWindow(const WindowOptions& options);
     ~GlWindow();
@@ -55,7 +55,7 @@ class GlWindow {
     // Writes a PNG; false with `error` set when the file cannot be written.
     static bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error);
 
-  private:
+private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     std::string driver_;

@@ -20,7 +20,7 @@ struct MeshInstance {
 };
 
 class GpuMesh {
-  public:
+public:
     GpuMesh() = default;
     ~GpuMesh();
     GpuMesh(const GpuMesh&) = delete;
@@ -30,7 +30,7 @@ class GpuMesh {
     void Draw(const MeshInstance* instances, size_t count, FrameStats& stats);
     size_t triangleCount() const { return indexCount_ / 3; }
 
-  private:
+private:
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0;
     GLsizei indexCount_ = 0;
     size_t instanceCapacity_ = 0;

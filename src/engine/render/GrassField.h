@@ -16,7 +16,7 @@ struct GrassInstance {
 };
 
 class GrassField {
-  public:
+public:
     static constexpr float kCellSize = 2.0f;  // metres
     static constexpr int kTuftsPerCell = 3;
     // Slopes steeper than this (normal's up component below it) carry no grass.

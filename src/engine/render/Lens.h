@@ -12,7 +12,7 @@ namespace th {
 class TypeRegistry;
 
 class Lens : public Component {
-  public:
+public:
     // Vertical field of view in degrees (perspective only).
     float fieldOfView = 60;
     bool orthographic = false;

@@ -5,7 +5,8 @@
 namespace th {
 
 void Light::Register(TypeRegistry& types) {
-    types.Register<Light>("Light")
+    types
+        .Register<Light>("Light")
         // Not "type": that key names the component type in scene files.
         .Field("lightType", &Light::type)
         .Field("color", &Light::color)

@@ -10,7 +10,7 @@ class TypeRegistry;
 enum class LightType : int32_t { Directional = 0, Spot = 1, Point = 2 };
 
 class Light : public Component {
-  public:
+public:
     // "lightType" in scene files ("type" names the component there): 0 directional, 1 spot, 2 point.
     LightType type = LightType::Point;
     Color color = Color::White();

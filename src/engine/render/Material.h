@@ -9,7 +9,7 @@ namespace th {
 class TypeRegistry;
 
 class Material : public Component {
-  public:
+public:
     Color color = Color::White();
     // Light the surface gives off by itself (the delivery zone's light glows).
     float emission = 0;

@@ -13,7 +13,7 @@ struct MeshPaint {
 };
 
 class MeshBuilder {
-  public:
+public:
     // Colour of the faces added from now on.
     void SetColor(const Color& c, bool painted) { paint_ = {c, painted ? 1.0f : 0.0f}; }
     // Pose applied to the primitives added from now on (their own coordinates are local to it).
@@ -40,7 +40,7 @@ class MeshBuilder {
 
     MeshData Build() &&;
 
-  private:
+private:
     Vec3 Place(const Vec3& local) const { return posePosition_ + poseRotation_ * local; }
     void Emit(const Vec3& a, const Vec3& b, const Vec3& c);
 

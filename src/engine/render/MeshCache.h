@@ -15,7 +15,7 @@ namespace th {
 class Log;
 
 class MeshCache {
-  public:
+public:
     explicit MeshCache(Log& log) : log_(log) {}
 
     struct Entry {
@@ -27,7 +27,7 @@ class MeshCache {
 
     Entry& Get(std::string_view name);
 
-  private:
+private:
     Log& log_;
     std::map<std::string, std::unique_ptr<Entry>, std::less<>> meshes_;
     std::set<std::string, std::less<>> reported_;

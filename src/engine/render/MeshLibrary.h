@@ -30,7 +30,7 @@
 namespace th {
 
 class MeshLibrary {
-  public:
+public:
     // The mesh of that name, or nullopt for an unknown name.
     static std::optional<MeshData> Generate(std::string_view name);
     static const std::vector<std::string>& Names();

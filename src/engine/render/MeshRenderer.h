@@ -11,7 +11,7 @@ namespace th {
 class TypeRegistry;
 
 class MeshRenderer : public Component {
-  public:
+public:
     // Name of a generated mesh ("box", "cylinder", "sphere", "log", "cab", "wheel", "tree", ...).
     std::string mesh = "box";
     // Shared material; without one the renderer uses `color`.

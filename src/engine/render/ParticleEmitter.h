@@ -9,7 +9,7 @@ namespace th {
 class TypeRegistry;
 
 class ParticleEmitter : public Component {
-  public:
+public:
     // Particles per second.
     float rate = 800;
     // Extent of the spawn box in metres (x and z), centred on the entity.

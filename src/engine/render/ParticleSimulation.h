@@ -18,7 +18,7 @@ struct Particle {
 };
 
 class ParticleSimulation {
-  public:
+public:
     // Advances by `dt` seconds: ages and moves particles, drops expired ones, spawns `rate × dt` new ones
     // in the spawn box. A disabled emitter stops spawning; what is already falling keeps falling.
     void Step(float dt, const ParticleEmitter& emitter, bool spawning);
@@ -28,7 +28,7 @@ class ParticleSimulation {
     // Upper bound on live particles, so a silly rate cannot exhaust memory.
     static constexpr size_t kMaxParticles = 20000;
 
-  private:
+private:
     float Next();
 
     std::vector<Particle> particles_;

@@ -23,12 +23,12 @@ glm::mat4 PerspectiveMatrix(float fovYDegrees, float aspect, float nearClip, flo
 glm::mat4 OrthographicMatrix(float halfHeight, float aspect, float nearClip, float farClip);
 
 class Frustum {
-  public:
+public:
     explicit Frustum(const glm::mat4& viewProj);
     bool SphereVisible(const glm::vec3& centre, float radius) const;
     bool BoxVisible(const glm::vec3& lo, const glm::vec3& hi) const;
 
-  private:
+private:
     glm::vec4 planes_[6];
 };
 

@@ -7,7 +7,7 @@
 namespace th {
 
 class RenderTarget {
-  public:
+public:
     enum class Kind { Color, ShadowDepth };
 
     RenderTarget() = default;
@@ -22,7 +22,7 @@ class RenderTarget {
     int width() const { return width_; }
     int height() const { return height_; }
 
-  private:
+private:
     void Release();
 
     Kind kind_ = Kind::Color;

@@ -32,7 +32,7 @@ class Lens;
 class ParticleEmitter;
 
 class Renderer : public EngineSystem {
-  public:
+public:
     // Throws std::runtime_error when a program does not compile (the message has the driver's log).
     explicit Renderer(Log& log);
     ~Renderer() override;
@@ -54,7 +54,7 @@ class Renderer : public EngineSystem {
     // Pixels of the lens target textures (the minimap), per side.
     static constexpr int kTargetTextureSize = 256;
 
-  private:
+private:
     struct DrawItem {
         GpuMesh* mesh = nullptr;
         MeshInstance instance;

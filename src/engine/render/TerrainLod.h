@@ -29,7 +29,7 @@ struct LodView {
 float ProjectedPixels(float metres, float distance, const LodView& view);
 
 class TerrainChunkGrid {
-  public:
+public:
     // Quads per chunk side at level 0.
     static constexpr int kChunkQuads = 32;
 
@@ -54,7 +54,7 @@ class TerrainChunkGrid {
     // Distance from the eye to the nearest point of the chunk's bounds (0 inside).
     static float DistanceTo(const Chunk& chunk, const Vec3& eye);
 
-  private:
+private:
     std::vector<Chunk> chunks_;
     int levels_ = 0;
     int perSide_ = 0;

@@ -16,7 +16,7 @@
 namespace th {
 
 class TerrainMesh {
-  public:
+public:
     TerrainMesh() = default;
     ~TerrainMesh();
     TerrainMesh(const TerrainMesh&) = delete;
@@ -32,7 +32,7 @@ class TerrainMesh {
     // Base-map colour of the ground for a normal (slope) and a broad variation value 0..1.
     static Color BaseColor(const Vec3& normal, float variation);
 
-  private:
+private:
     struct Range {
         GLsizei count = 0;
         size_t offset = 0;  // bytes into the index buffer

@@ -35,7 +35,7 @@ struct TreeLodResult {
 };
 
 class TreeLod {
-  public:
+public:
     // Buckets the trees at `positions` seen from `eye`. `visible` (optional, one flag per tree) marks the
     // trees inside the view; the others are skipped and do not use up the full-detail budget.
     static void Bucket(const std::vector<Vec3>& positions, const std::vector<uint8_t>* visible,

@@ -21,7 +21,7 @@
 namespace th {
 
 class VegetationRenderer {
-  public:
+public:
     VegetationRenderer(MeshCache& meshes, GlProgram& meshProgram, GlProgram& billboardProgram,
                        GlProgram& depthProgram);
 
@@ -35,7 +35,7 @@ class VegetationRenderer {
     // Forgets every pair not prepared since the last call.
     void EndFrame();
 
-  private:
+private:
     struct Lists {
         std::vector<std::vector<MeshInstance>> full;       // per prototype
         std::vector<std::vector<MeshInstance>> billboard;  // per prototype

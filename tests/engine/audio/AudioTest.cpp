@@ -88,7 +88,7 @@ TEST(AudioVoice, LoopsAndFollowsItsVolume) {
 }
 
 class AudioSystemTest : public testing::TestWithParam<const char*> {
-  protected:
+protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", GetParam(), 1);
         EngineConfig c;

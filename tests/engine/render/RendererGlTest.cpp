@@ -55,7 +55,7 @@ double Difference(const Image& a, const Image& b) {
 }
 
 class RendererGl : public testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         try {
             WindowOptions o;
