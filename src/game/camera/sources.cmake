@@ -1,6 +1,7 @@
 # Sources of src/game/camera
 list(APPEND GAME_SOURCES
   camera/CameraSpawnEvent.cpp
+  camera/CameraViewControl.cpp
   camera/Halvor_Camera2.cpp
   camera/Halvor_MobileUIDrag2.cpp
   camera/RigSteps.cpp

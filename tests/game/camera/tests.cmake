@@ -1,5 +1,6 @@
 timberhaul_test(test_game_camera
   ${CMAKE_CURRENT_LIST_DIR}/CameraSpawnEventTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CameraViewControlTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Halvor_Camera2Test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Halvor_MobileUIDrag2Test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RigStepsTest.cpp
