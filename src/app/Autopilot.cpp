@@ -29,6 +29,7 @@ constexpr float kStopDeceleration = 1.0f, kCreepSpeed = 2.5f;
 constexpr float kStandingSpeed = 0.3f;
 // Seconds at full throttle without moving before backing up, and how long to back up.
 constexpr float kStuckSeconds = 3, kReverseSeconds = 2;
+constexpr float kPedalRate = 0.5f;
 
 float Flat(const Vec3& v) {
     return std::sqrt(v.x * v.x + v.z * v.z);
@@ -170,8 +171,11 @@ Autopilot::Status Autopilot::Step(float dt) {
             PressButton(*park);
             return control->IsDelivered() ? Status::Delivered : Status::Parking;
         }
-        // Brake against the motion; never so long that it turns into reversing.
-        input.SetAxis("Vertical", speed_ > 0 ? -1.0f : 1.0f);
+        // Brake gently against the motion (a hard stop throws the load); never so long that it turns
+        // into reversing.
+        float brake = Clamp(std::fabs(speed_) * 0.3f, 0.15f, 0.6f);
+        input.SetAxis("Vertical", speed_ > 0 ? -brake : brake);
+        pedal_ = 0;
         return Status::Parking;
     }
 
@@ -205,6 +209,9 @@ Autopilot::Status Autopilot::Step(float dt) {
         stuckSeconds_ = 0;
         reverseSeconds_ = kReverseSeconds;
     }
+    // A steady foot: the pedal moves at most kPedalRate a second, so that the load is not jolted.
+    if (throttle > pedal_) throttle = std::min(throttle, pedal_ + kPedalRate * dt);
+    pedal_ = throttle;
     input.SetAxis("Vertical", throttle);
     input.SetAxis("Horizontal", steer);
     return Status::Driving;

@@ -55,6 +55,7 @@ private:
     float speed_ = 0;
     float stuckSeconds_ = 0;
     float reverseSeconds_ = 0;
+    float pedal_ = 0;
 };
 
 // Gives the runner its {"autopilot": "deliver", "timeout": S} step.

@@ -1,0 +1,611 @@
+#!/usr/bin/env python3
+"""Writes the mission scenes (assets/scenes/missionN.json) and their heightmaps (assets/terrain/missionN.pgm).
+
+Each mission is laid out here as a handful of numbers: the control points of its route, its water zones, its
+weather, the countdown and the fuel use. From these the script builds the terrain (hills, the road's
+corridor levelled to a gentle grade, pads at the start and at the delivery zone, hollows under the water),
+the road pieces along the route, the trees around it, and the whole scene with its HUD. The output is plain
+scene data: a level designer may edit it by hand, or change the table below and run the script again
+(python3 tools/missions/make_missions.py from the repository root). The same table gives the same files.
+"""
+
+import json
+import math
+import os
+import random
+import re
+import struct
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+
+TERRAIN_SIZE = (500.0, 60.0, 500.0)  # x, height of a full sample, z (metres)
+RESOLUTION = 257
+ROAD_HALF_WIDTH = 4.0       # drawn road
+CORRIDOR_FLAT = 7.0         # levelled to the road's height on either side of its centre line
+CORRIDOR_BLEND = 22.0       # from there the terrain blends back into the hills
+MAX_GRADE = 0.07            # rise per metre along the road
+PAD_RADIUS = 20.0           # levelled yard at the start and at the delivery zone
+ROAD_PIECE = 12.0           # length of one drawn road piece
+ROUTE_STEP = 6.0            # spacing of the autopilot's waypoints
+
+TRUCKS = ["Ranger", "Hauler", "Bison", "Titan"]  # in the order of their CarIndexNum
+
+MISSIONS = [
+    {
+        "title": "Forest road",
+        "seed": 11,
+        "route": [(120, 40), (120, 110), (150, 170), (210, 220), (250, 290), (262, 360), (262, 425)],
+        "water": [{"name": "Pond", "at": (170, 232), "size": (26, 18), "yaw": 30}],
+        "rain": False,
+        "dusk": False,
+        "StartTime": 100,
+        "FuelSpeed": 0.8,
+        "cruise": 11,
+    },
+    {
+        "title": "River valley",
+        "seed": 23,
+        "route": [(80, 40), (80, 110), (110, 180), (180, 230), (260, 242), (330, 282), (368, 350), (376, 425)],
+        "water": [
+            {"name": "River", "at": (230, 268), "size": (90, 14), "yaw": -8},
+            {"name": "Pond", "at": (58, 160), "size": (20, 26), "yaw": 0},
+        ],
+        "rain": True,
+        "dusk": False,
+        "StartTime": 115,
+        "FuelSpeed": 1.0,
+        "cruise": 11,
+    },
+    {
+        "title": "Hill climb",
+        "seed": 37,
+        "hill": (260, 260, 150, 26),
+        "route": [(250, 40), (250, 95), (300, 135), (318, 185), (262, 212), (205, 240), (192, 292), (250, 332),
+                  (312, 360), (322, 425)],
+        "water": [{"name": "Lake", "at": (345, 80), "size": (50, 34), "yaw": 15}],
+        "rain": True,
+        "dusk": False,
+        "StartTime": 135,
+        "FuelSpeed": 0.8,
+        "cruise": 10,
+    },
+    {
+        "title": "Lake loop",
+        "seed": 41,
+        "route": [(140, 40), (140, 120), (112, 190), (120, 270), (170, 330), (250, 352), (330, 322), (370, 252),
+                  (382, 182), (392, 105)],
+        "water": [{"name": "Lake", "at": (250, 225), "size": (120, 100), "yaw": 0}],
+        "rain": False,
+        "dusk": True,
+        "StartTime": 130,
+        "FuelSpeed": 0.75,
+        "cruise": 12,
+    },
+    {
+        "title": "Long haul",
+        "seed": 53,
+        "route": [(60, 40), (60, 100), (100, 160), (92, 240), (140, 300), (220, 312), (280, 262), (340, 250),
+                  (400, 300), (420, 370), (382, 428), (315, 452)],
+        "water": [
+            {"name": "Pond", "at": (125, 210), "size": (22, 30), "yaw": 10},
+            {"name": "Marsh", "at": (310, 215), "size": (40, 22), "yaw": -12},
+        ],
+        "rain": True,
+        "dusk": True,
+        "StartTime": 160,
+        "FuelSpeed": 0.7,
+        "cruise": 12,
+    },
+]
+
+
+# ---------------------------------------------------------------------------------------------- geometry
+
+def catmull_rom(points, step):
+    """A smooth line through the control points (centripetal Catmull-Rom), sampled about every `step` metres."""
+    pts = [points[0]] + list(points) + [points[-1]]
+    out = []
+    for i in range(1, len(pts) - 2):
+        p0, p1, p2, p3 = pts[i - 1], pts[i], pts[i + 1], pts[i + 2]
+        if p0 == p1:
+            p0 = (2 * p1[0] - p2[0], 2 * p1[1] - p2[1])
+        if p3 == p2:
+            p3 = (2 * p2[0] - p1[0], 2 * p2[1] - p1[1])
+
+        def tj(ti, a, b):
+            return ti + math.hypot(b[0] - a[0], b[1] - a[1]) ** 0.5
+
+        t0 = 0.0
+        t1 = tj(t0, p0, p1)
+        t2 = tj(t1, p1, p2)
+        t3 = tj(t2, p2, p3)
+        n = max(2, int(math.ceil(math.hypot(p2[0] - p1[0], p2[1] - p1[1]) / (step * 0.25))))
+        for k in range(n):
+            t = t1 + (t2 - t1) * k / n
+
+            def lerp(a, b, ta, tb):
+                if tb - ta < 1e-9:
+                    return a
+                return ((tb - t) / (tb - ta) * a[0] + (t - ta) / (tb - ta) * b[0],
+                        (tb - t) / (tb - ta) * a[1] + (t - ta) / (tb - ta) * b[1])
+
+            a1 = lerp(p0, p1, t0, t1)
+            a2 = lerp(p1, p2, t1, t2)
+            a3 = lerp(p2, p3, t2, t3)
+            b1 = lerp(a1, a2, t0, t2)
+            b2 = lerp(a2, a3, t1, t3)
+            out.append(lerp(b1, b2, t1, t2))
+    out.append(tuple(points[-1]))
+    return resample(out, step)
+
+
+def resample(line, step):
+    """Points every `step` metres along a polyline, the last point included."""
+    out = [line[0]]
+    carry = 0.0
+    for a, b in zip(line, line[1:]):
+        seg = math.hypot(b[0] - a[0], b[1] - a[1])
+        d = step - carry
+        while d <= seg:
+            t = d / seg
+            out.append((a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t))
+            d += step
+        carry = seg - (d - step)
+    if math.hypot(out[-1][0] - line[-1][0], out[-1][1] - line[-1][1]) > step * 0.3:
+        out.append(line[-1])
+    else:
+        out[-1] = line[-1]
+    return out
+
+
+def smoothstep(e0, e1, x):
+    t = min(1.0, max(0.0, (x - e0) / (e1 - e0)))
+    return t * t * (3 - 2 * t)
+
+
+def in_box(x, z, water, margin=0.0):
+    """Signed distance-like measure: <= 0 inside the water's rectangle grown by `margin`."""
+    cx, cz = water["at"]
+    sx, sz = water["size"]
+    yaw = math.radians(water["yaw"])
+    dx, dz = x - cx, z - cz
+    # into the zone's own axes (yaw turns x toward -z, as a left-handed y rotation does)
+    lx = dx * math.cos(yaw) - dz * math.sin(yaw)
+    lz = dx * math.sin(yaw) + dz * math.cos(yaw)
+    ox = abs(lx) - (sx / 2 + margin)
+    oz = abs(lz) - (sz / 2 + margin)
+    if ox <= 0 and oz <= 0:
+        return max(ox, oz)
+    return math.hypot(max(ox, 0), max(oz, 0))
+
+
+# ---------------------------------------------------------------------------------------------- terrain
+
+class Terrain:
+    def __init__(self, mission):
+        rng = random.Random(mission["seed"])
+        self.hills = []
+        for _ in range(14):
+            r = rng.uniform(30, 90)
+            h = rng.uniform(4, 16) * (-0.5 if rng.random() < 0.2 else 1)
+            self.hills.append((rng.uniform(0, 500), rng.uniform(0, 500), r, h))
+        if "hill" in mission:
+            self.hills.append(mission["hill"])
+        self.base = 12.0
+
+    def natural(self, x, z):
+        h = self.base
+        for hx, hz, r, hh in self.hills:
+            h += hh * math.exp(-((x - hx) ** 2 + (z - hz) ** 2) / (2 * (r * 0.5) ** 2))
+        return h
+
+
+def road_profile(terrain, line):
+    """Heights along the road: the hills seen along it, smoothed, then held to the maximum grade."""
+    raw = [terrain.natural(x, z) for x, z in line]
+    step = math.hypot(line[1][0] - line[0][0], line[1][1] - line[0][1])
+    half = max(1, int(30 / step))
+    smooth = []
+    for i in range(len(raw)):
+        window = raw[max(0, i - half):i + half + 1]
+        smooth.append(sum(window) / len(window))
+    # the start and the end yards are level
+    for i in range(len(smooth)):
+        s = i * step
+        if s < PAD_RADIUS:
+            smooth[i] = smooth[int(PAD_RADIUS / step)] if int(PAD_RADIUS / step) < len(smooth) else smooth[i]
+    for _ in range(4):
+        for i in range(1, len(smooth)):
+            smooth[i] = min(max(smooth[i], smooth[i - 1] - MAX_GRADE * step), smooth[i - 1] + MAX_GRADE * step)
+        for i in range(len(smooth) - 2, -1, -1):
+            smooth[i] = min(max(smooth[i], smooth[i + 1] - MAX_GRADE * step), smooth[i + 1] + MAX_GRADE * step)
+    end = len(smooth) - 1
+    for i in range(len(smooth)):
+        if (end - i) * step < PAD_RADIUS * 0.8:
+            smooth[i] = smooth[max(0, end - int(PAD_RADIUS * 0.8 / step))]
+    return smooth
+
+
+def build_heights(mission, terrain, line, profile):
+    n = RESOLUTION
+    sx, sy, sz = TERRAIN_SIZE
+    cell = sx / (n - 1)
+    heights = [[terrain.natural(c * cell, r * cell) for c in range(n)] for r in range(n)]
+
+    # hollows under the water: the surface half a metre below the lowest bank, the bed 2.5 m below that
+    for w in mission["water"]:
+        cx, cz = w["at"]
+        reach = max(w["size"]) / 2 + 14
+        banks = []
+        for r in range(n):
+            for c in range(n):
+                x, z = c * cell, r * cell
+                if abs(x - cx) > reach or abs(z - cz) > reach:
+                    continue
+                d = in_box(x, z, w)
+                if 0 < d < 6:
+                    banks.append(heights[r][c])
+        level = (min(banks) if banks else terrain.natural(cx, cz)) - 0.5
+        w["level"] = level
+        bed = level - 2.5
+        for r in range(n):
+            for c in range(n):
+                x, z = c * cell, r * cell
+                if abs(x - cx) > reach or abs(z - cz) > reach:
+                    continue
+                d = in_box(x, z, w)
+                if d <= 0:
+                    heights[r][c] = bed
+                elif d < 8:
+                    t = smoothstep(0, 8, d)
+                    heights[r][c] = min(heights[r][c], bed + (heights[r][c] - bed) * t)
+
+    # the road's corridor, levelled to the road's profile
+    best = {}
+    reach = CORRIDOR_BLEND
+    span = int(math.ceil(reach / cell)) + 1
+    for (x, z), h in zip(line, profile):
+        c0, r0 = int(round(x / cell)), int(round(z / cell))
+        for r in range(max(0, r0 - span), min(n, r0 + span + 1)):
+            for c in range(max(0, c0 - span), min(n, c0 + span + 1)):
+                d = math.hypot(c * cell - x, r * cell - z)
+                if d < reach and ((r, c) not in best or d < best[(r, c)][0]):
+                    best[(r, c)] = (d, h)
+    pads = [(line[0], profile[0]), (line[-1], profile[-1])]
+    for (px, pz), h in pads:
+        span_p = int(math.ceil((PAD_RADIUS + 10) / cell))
+        c0, r0 = int(round(px / cell)), int(round(pz / cell))
+        for r in range(max(0, r0 - span_p), min(n, r0 + span_p + 1)):
+            for c in range(max(0, c0 - span_p), min(n, c0 + span_p + 1)):
+                d = math.hypot(c * cell - px, r * cell - pz) - (PAD_RADIUS - CORRIDOR_FLAT)
+                d = max(0.0, d)
+                if (r, c) not in best or d < best[(r, c)][0]:
+                    best[(r, c)] = (d, h)
+    for (r, c), (d, h) in best.items():
+        t = smoothstep(CORRIDOR_FLAT, CORRIDOR_BLEND, d)
+        heights[r][c] = h + (heights[r][c] - h) * t
+    for r in range(n):
+        for c in range(n):
+            heights[r][c] = min(max(heights[r][c], 0.2), sy - 0.2)
+    return heights
+
+
+def write_pgm(path, heights):
+    n = len(heights)
+    top = TERRAIN_SIZE[1]
+    with open(path, "wb") as f:
+        f.write(b"P5\n%d %d\n65535\n" % (n, n))
+        for row in heights:
+            f.write(b"".join(struct.pack(">H", int(round(h / top * 65535))) for h in row))
+
+
+def sample(heights, x, z):
+    """Height of the terrain's triangles at (x, z), bilinear (close enough for placing props)."""
+    n = len(heights)
+    cell = TERRAIN_SIZE[0] / (n - 1)
+    fx, fz = min(max(x / cell, 0), n - 1.001), min(max(z / cell, 0), n - 1.001)
+    c, r = int(fx), int(fz)
+    tx, tz = fx - c, fz - r
+    h00, h10 = heights[r][c], heights[r][c + 1]
+    h01, h11 = heights[r + 1][c], heights[r + 1][c + 1]
+    return (h00 * (1 - tx) + h10 * tx) * (1 - tz) + (h01 * (1 - tx) + h11 * tx) * tz
+
+
+# ---------------------------------------------------------------------------------------------- scene
+
+def r3(v):
+    return [round(float(a), 3) for a in v]
+
+
+def heading(a, b):
+    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+
+
+def dist_to_line(x, z, line):
+    best = 1e9
+    for a, b in zip(line, line[1:]):
+        ax, az, bx, bz = a[0], a[1], b[0], b[1]
+        vx, vz = bx - ax, bz - az
+        l2 = vx * vx + vz * vz
+        t = 0 if l2 < 1e-9 else min(1, max(0, ((x - ax) * vx + (z - az) * vz) / l2))
+        best = min(best, math.hypot(ax + vx * t - x, az + vz * t - z))
+    return best
+
+
+def road_pieces(line, heights):
+    pieces = []
+    dense = resample(line, ROAD_PIECE)
+    for i, (a, b) in enumerate(zip(dense, dense[1:])):
+        ha, hb = sample(heights, *a), sample(heights, *b)
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        pitch = -math.degrees(math.atan2(hb - ha, length))
+        mid = ((a[0] + b[0]) / 2, (ha + hb) / 2 + 0.06, (a[1] + b[1]) / 2)
+        pieces.append({"name": "Piece%02d" % i, "position": r3(mid),
+                       "rotation": r3([pitch, heading(a, b), 0]), "scale": r3([ROAD_HALF_WIDTH * 2, 0.1, length + 1.2]),
+                       "components": [{"type": "MeshRenderer", "mesh": "box", "material": "Materials/Road",
+                                       "castShadows": False}]})
+    return pieces
+
+
+def trees(mission, line, heights, count=260):
+    rng = random.Random(mission["seed"] * 7 + 1)
+    out = []
+    tries = 0
+    while len(out) < count and tries < count * 30:
+        tries += 1
+        x, z = rng.uniform(5, 495), rng.uniform(5, 495)
+        if dist_to_line(x, z, line) < CORRIDOR_FLAT + 9:
+            continue
+        if any(math.hypot(x - p[0], z - p[1]) < PAD_RADIUS + 8 for p in (line[0], line[-1])):
+            continue
+        if any(in_box(x, z, w, 5) <= 0 for w in mission["water"]):
+            continue
+        h = sample(heights, x, z)
+        s = rng.uniform(0.8, 1.4)
+        out.append({"position": r3([x / TERRAIN_SIZE[0], h / TERRAIN_SIZE[1], z / TERRAIN_SIZE[2]]),
+                    "widthScale": round(s * rng.uniform(0.85, 1.15), 3), "heightScale": round(s, 3),
+                    "rotation": round(rng.uniform(0, 360), 1),
+                    "color": r3([rng.uniform(0.8, 1), rng.uniform(0.85, 1), rng.uniform(0.8, 1), 1])})
+    return out
+
+
+def rect(ax, ay, w, h, x=0, y=0, bx=None, by=None):
+    bx = ax if bx is None else bx
+    by = ay if by is None else by
+    return {"type": "RectTransform", "anchorMin": [ax, ay], "anchorMax": [bx, by],
+            "offsetMin": [x - w / 2, y - h / 2], "offsetMax": [x + w / 2, y + h / 2]}
+
+
+FULL = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [0, 0], "offsetMax": [0, 0]}
+
+
+def call(op):
+    return [{"target": "HUD", "call": "CanvasControl." + op}]
+
+
+def text(name, content, ax, ay, w, h, x=0, y=0, size=28, color=(1, 1, 1, 1), align="MiddleCenter"):
+    return {"name": name, "components": [rect(ax, ay, w, h, x, y),
+                                         {"type": "Text", "text": content, "fontSize": size, "color": list(color),
+                                          "alignment": align}]}
+
+
+def button(name, caption, op, ax, ay, w, h, x=0, y=0, color=(0.95, 0.65, 0.15, 1), active=True, children=None):
+    e = {"name": name, "components": [rect(ax, ay, w, h, x, y), {"type": "Image", "color": list(color)},
+                                      {"type": "Button", "onClick": call(op)}],
+         "children": ([text("Caption", caption, 0, 0, 0, 0, 0, 0, 26, (0.1, 0.1, 0.1, 1))] if caption else [])}
+    e["children"][0:0] = []
+    if caption:
+        e["children"][0]["components"][0] = dict(FULL)
+    if children:
+        e["children"] += children
+    if not active:
+        e["active"] = False
+    return e
+
+
+def panel(name, title, rows, buttons, tint):
+    children = [text("Title", title, 0.5, 0.5, 600, 70, 0, 170, 46, tint)]
+    children += rows
+    children += buttons
+    return {"name": name, "active": False, "components": [FULL, {"type": "Image", "color": [0, 0, 0, 0.55]}],
+            "children": [{"name": "Box", "components": [rect(0.5, 0.5, 640, 460), {"type": "Image",
+                                                                                     "color": [0.12, 0.14, 0.12, 0.92]}],
+                          "children": children}]}
+
+
+def touch_controls():
+    """The driving controls of VehicleTouchInput: the steering wheel (or the left and right buttons, by the saved
+    steering mode), the gas and brake pedals and the handbrake."""
+    def pedal(name, caption, ax, ay, w, h, x, y, color, active=True):
+        e = {"name": name, "components": [rect(ax, ay, w, h, x, y), {"type": "Image", "color": list(color)},
+                                          {"type": "PedalButton"}],
+             "children": [text("Caption", caption, 0.5, 0.5, w, 40, 0, 0, 22, (0.1, 0.1, 0.1, 1))]}
+        if not active:
+            e["active"] = False
+        return e
+    base = "HUD/ControlPanel/"
+    return [
+        {"name": "TouchInput", "components": [{"type": "VehicleTouchInput",
+                                               "wheelGroup": base + "WheelGroup", "buttonGroup": base + "SteerButtons",
+                                               "steeringWheel": base + "WheelGroup/Wheel",
+                                               "leftButton": base + "SteerButtons/Left",
+                                               "rightButton": base + "SteerButtons/Right",
+                                               "gasPedal": base + "Gas", "brakePedal": base + "Brake",
+                                               "handbrakeButton": base + "Handbrake"}]},
+        {"name": "WheelGroup", "components": [FULL], "children": [
+            {"name": "Wheel", "components": [rect(0, 0, 230, 230, 170, 170), {"type": "Image", "color": [0.15, 0.15, 0.15, 0.75]},
+                                             {"type": "SteeringWheelControl"}],
+             "children": [{"name": "Spoke", "components": [rect(0.5, 0.5, 200, 26), {"type": "Image", "color": [0.8, 0.8, 0.8, 0.9],
+                                                                                        "raycastTarget": False}]},
+                          {"name": "Top", "components": [rect(0.5, 1, 26, 40, 0, -20), {"type": "Image", "color": [0.95, 0.65, 0.15, 1],
+                                                                                          "raycastTarget": False}]}]}]},
+        {"name": "SteerButtons", "active": False, "components": [FULL], "children": [
+            pedal("Left", "<", 0, 0, 140, 140, 100, 110, (0.85, 0.85, 0.85, 0.8)),
+            pedal("Right", ">", 0, 0, 140, 140, 260, 110, (0.85, 0.85, 0.85, 0.8))]},
+        pedal("Gas", "GAS", 1, 0, 130, 200, -90, 130, (0.3, 0.85, 0.35, 0.85)),
+        pedal("Brake", "BRAKE", 1, 0, 130, 140, -240, 100, (0.9, 0.3, 0.25, 0.85)),
+        pedal("Handbrake", "P", 1, 0, 90, 90, -240, 240, (0.9, 0.75, 0.2, 0.85)),
+    ]
+
+
+def hud(mission):
+    cc = {"type": "CanvasControl", "StartTime": mission["StartTime"], "FuelSpeed": mission["FuelSpeed"],
+          "WoodPrice": "HUD/FinishPanel/Box/WoodPrice", "TimePrice": "HUD/FinishPanel/Box/TimePrice",
+          "ToplamDolar": "HUD/FinishPanel/Box/ToplamDolar",
+          "GameOverWoodPrice": "HUD/GameOverPanel/Box/WoodPrice",
+          "GameOverDamagePrice": "HUD/GameOverPanel/Box/DamagePrice",
+          "GameOverToplamDolar": "HUD/GameOverPanel/Box/ToplamDolar",
+          "ControlPanel": "HUD/ControlPanel", "StopPanel": "HUD/StopPanel", "FinishPanel": "HUD/FinishPanel",
+          "GameOverPanel": "HUD/GameOverPanel", "ParkButton": "HUD/ParkButton", "TimeText": "HUD/Clock/TimeText",
+          "FuelBar": "HUD/Fuel/FuelBar", "OpenLightImage": "HUD/ControlPanel/LightButton/OpenLightImage",
+          "CloseLightImage": "HUD/ControlPanel/LightButton/CloseLightImage"}
+
+    def row(name, caption, y):
+        return [text(name + "Caption", caption, 0.5, 0.5, 280, 50, -130, y, 30, (0.85, 0.85, 0.85, 1), "MiddleLeft"),
+                text(name, "", 0.5, 0.5, 240, 50, 150, y, 34, (1, 1, 1, 1), "MiddleRight")]
+
+    light = {"name": "LightButton", "components": [rect(1, 1, 90, 90, -170, -60), {"type": "Image", "color": [0, 0, 0, 0.35]}],
+             "children": [
+                 {"name": "OpenLightImage", "active": False, "components": [
+                     rect(0.5, 0.5, 80, 80), {"type": "Image", "color": [1, 0.9, 0.35, 1]},
+                     {"type": "Button", "onClick": call("CloseLight")}],
+                  "children": [text("Caption", "LIGHTS", 0.5, 0.5, 80, 30, 0, 0, 18, (0.1, 0.1, 0.1, 1))]},
+                 {"name": "CloseLightImage", "components": [
+                     rect(0.5, 0.5, 80, 80), {"type": "Image", "color": [0.45, 0.45, 0.5, 1]},
+                     {"type": "Button", "onClick": call("OpenLight")}],
+                  "children": [text("Caption", "LIGHTS", 0.5, 0.5, 80, 30, 0, 0, 18, (0.9, 0.9, 0.9, 1))]},
+             ]}
+    pause = {"name": "PauseButton", "components": [rect(1, 1, 90, 90, -60, -60), {"type": "Image", "color": [0, 0, 0, 0.35]},
+                                                   {"type": "Button", "onClick": call("StopButton")}],
+             "children": [text("Caption", "II", 0.5, 0.5, 80, 80, 0, 0, 40)]}
+    control = {"name": "ControlPanel", "components": [FULL], "children": [pause, light] + touch_controls()}
+    return {"name": "HUD", "components": [{"type": "Canvas"}, cc], "children": [
+        {"name": "Clock", "components": [rect(0.5, 1, 200, 70, 0, -50), {"type": "Image", "color": [0, 0, 0, 0.35],
+                                                                          "raycastTarget": False}],
+         "children": [text("TimeText", "", 0.5, 0.5, 200, 70, 0, 0, 44)]},
+        {"name": "Fuel", "components": [rect(0, 1, 260, 34, 160, -50), {"type": "Image", "color": [0, 0, 0, 0.45],
+                                                                        "raycastTarget": False}],
+         "children": [{"name": "FuelBar", "components": [
+             {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [4, 4], "offsetMax": [-4, -4]},
+             {"type": "Image", "color": [0, 1, 0, 1], "fillMethod": "Horizontal", "raycastTarget": False}]},
+             text("Caption", "FUEL", 0, 0.5, 60, 30, -40, 0, 20)]},
+        {"name": "MiniMap", "components": [rect(1, 1, 220, 220, -130, -240),
+                                           {"type": "Image", "texture": "minimap", "raycastTarget": False}]},
+        control,
+        button("ParkButton", "PARK", "FillFinishValues", 0.5, 0, 220, 80, 0, 150, (0.2, 0.85, 0.3, 1), active=False),
+        panel("StopPanel", "PAUSED", [], [
+            button("ResumeButton", "RESUME", "CloseButton", 0.5, 0.5, 300, 70, 0, 60),
+            button("RestartButton", "RESTART", "Restart", 0.5, 0.5, 300, 70, 0, -30),
+            button("MenuButton", "MAIN MENU", "MainMenu", 0.5, 0.5, 300, 70, 0, -120)], (1, 1, 1, 1)),
+        panel("FinishPanel", "DELIVERED", row("WoodPrice", "Cargo", 80) + row("TimePrice", "Time bonus", 25) +
+              row("ToplamDolar", "Total", -40), [
+            button("NextButton", "NEXT", "NextOpen", 0.5, 0.5, 260, 70, 140, -150),
+            button("MenuButton", "MAIN MENU", "MainMenu", 0.5, 0.5, 260, 70, -140, -150)], (0.4, 1, 0.45, 1)),
+        panel("GameOverPanel", "RUN LOST", row("WoodPrice", "Cargo", 80) + row("DamagePrice", "Damage", 25) +
+              row("ToplamDolar", "Total", -40), [
+            button("RestartButton", "RESTART", "Restart", 0.5, 0.5, 260, 70, 140, -150),
+            button("MenuButton", "MAIN MENU", "MainMenu", 0.5, 0.5, 260, 70, -140, -150)], (1, 0.4, 0.35, 1)),
+    ]}
+
+
+def build_scene(index, mission, spawn_lift):
+    line = catmull_rom(mission["route"], 2.0)
+    terrain = Terrain(mission)
+    profile = road_profile(terrain, line)
+    heights = build_heights(mission, terrain, line, profile)
+    os.makedirs(os.path.join(ASSETS, "terrain"), exist_ok=True)
+    write_pgm(os.path.join(ASSETS, "terrain", "mission%d.pgm" % index), heights)
+
+    def ground(p, lift=0.0):
+        return [p[0], sample(heights, p[0], p[1]) + lift, p[1]]
+
+    start, end = line[0], line[-1]
+    end_heading = heading(line[-8], line[-1])
+    # the autopilot's waypoints run on past the middle of the zone, so that the trailer gets well in
+    waypoints = resample(line, ROUTE_STEP)
+    route_points = [r3(ground(p, 0.0)) for p in waypoints]
+
+    dusk = mission["dusk"]
+    rain = mission["rain"]
+    sun_color = [1.0, 0.95, 0.85, 1] if not (dusk or rain) else ([0.55, 0.5, 0.55, 1] if dusk else [0.7, 0.72, 0.78, 1])
+    entities = [
+        {"name": "Level", "tag": "MapManager", "components": [
+            {"type": "AudioSource", "clip": "rain" if rain else "ambient_forest", "volume": 0.6},
+            {"type": "MapManager", "Cars": TRUCKS, "SpawnPoint": "SpawnPoint", "Woods": []}]},
+        {"name": "SpawnPoint", "position": r3(ground(start, spawn_lift))},
+        {"name": "Route", "components": [{"type": "MissionRoute", "points": route_points,
+                                          "cruiseSpeed": mission["cruise"]}]},
+        {"name": "Materials", "children": [
+            {"name": "ParkLight", "components": [{"type": "Material", "color": [1, 1, 1, 1], "emission": 0.8,
+                                                  "transparent": True}]},
+            {"name": "Water", "components": [{"type": "Material", "color": [0.16, 0.36, 0.55, 0.85],
+                                              "transparent": True}]},
+            {"name": "Road", "components": [{"type": "Material", "color": [0.42, 0.36, 0.28, 1]}]},
+        ]},
+        {"name": "Sun", "rotation": [50, -30, 0], "components": [
+            {"type": "Light", "lightType": 0, "intensity": 0.45 if dusk else 1.0, "color": sun_color, "shadows": True}]},
+        {"name": "Terrain", "tag": "zemin", "components": [
+            {"type": "Terrain", "size": list(TERRAIN_SIZE), "heightmapFile": "terrain/mission%d.pgm" % index,
+             "treePrototypes": [{"mesh": "tree"}], "treeInstances": trees(mission, line, heights)},
+            {"type": "TerrainCollider"}]},
+        {"name": "Road", "children": road_pieces(line, heights)},
+        {"name": "Water", "children": [water_zone(w) for w in mission["water"]]},
+        {"name": "DeliveryZone", "position": r3(ground(end, 0.0)), "rotation": [0, round(end_heading, 2), 0],
+         "scale": [12, 0.25, 20], "components": [
+            {"type": "MeshRenderer", "mesh": "box", "material": "Materials/ParkLight", "castShadows": False},
+            {"type": "BoxCollider", "isTrigger": True, "size": [1, 16, 1], "center": [0, 8, 0]},
+            {"type": "Finish", "ParkLight": "Materials/ParkLight"}]},
+        {"name": "MainCamera", "position": r3(ground((start[0], start[1] - 14), 7)), "rotation": [18, 0, 0],
+         "components": [{"type": "Lens", "fieldOfView": 60, "depth": 0}]},
+        {"name": "MiniMapCamera", "position": r3(ground(start, 120)), "rotation": [90, 0, 0], "components": [
+            {"type": "Lens", "orthographic": True, "orthographicSize": 70, "targetTexture": "minimap", "depth": -1,
+             "clearColor": [0.2, 0.3, 0.2, 1]},
+            {"type": "MiniMap", "ofset": [0, 120, 0]}]},
+    ]
+    if rain:
+        entities.append({"name": "Rain", "position": r3(ground(start, 14)), "components": [
+            {"type": "ParticleEmitter", "rate": 900, "area": [36, 1, 36], "velocity": [0, -18, 0], "lifetime": 1.2}]})
+        entities.append({"name": "Weather", "components": [{"type": "RainFallow", "Effect": "Rain"}]})
+    entities.append(hud(mission))
+    return {"comment": "Mission %d: %s. Written by tools/missions/make_missions.py." % (index, mission["title"]),
+            "entities": entities}
+
+
+def water_zone(w):
+    return {"name": w["name"], "position": r3([w["at"][0], w["level"], w["at"][1]]), "rotation": [0, w["yaw"], 0],
+            "scale": [w["size"][0], 0.2, w["size"][1]], "components": [
+                {"type": "MeshRenderer", "mesh": "box", "material": "Materials/Water", "castShadows": False},
+                {"type": "BoxCollider", "isTrigger": True, "size": [1, 20, 1], "center": [0, -2.5, 0]},
+                {"type": "waterGameOver"}]}
+
+
+def dumps(data):
+    text = json.dumps(data, indent=1, ensure_ascii=False)
+    # lists of numbers on one line
+    return re.sub(r"\[\s*(-?[0-9.e+-]+(?:,\s*-?[0-9.e+-]+)*)\s*\]",
+                  lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text) + "\n"
+
+
+def main():
+    spawn_lift = 0.1
+    build_path = os.path.join(ASSETS, "build.json")
+    build = json.load(open(build_path)) if os.path.exists(build_path) else {"scenes": ["scenes/menu.json"]}
+    scenes = build["scenes"][:1] or ["scenes/menu.json"]
+    build["scenes"] = scenes + ["scenes/mission%d.json" % i for i in range(1, len(MISSIONS) + 1)]
+    with open(build_path, "w") as f:
+        f.write(json.dumps(build) + "\n")
+    for i, m in enumerate(MISSIONS, start=1):
+        scene = build_scene(i, m, spawn_lift)
+        with open(os.path.join(ASSETS, "scenes", "mission%d.json" % i), "w") as f:
+            f.write(dumps(scene))
+        length = sum(math.hypot(b[0] - a[0], b[2] - a[2])
+                     for a, b in zip(scene["entities"][2]["components"][0]["points"],
+                                     scene["entities"][2]["components"][0]["points"][1:]))
+        print("mission%d: %s, route %.0f m, %d trees" % (i, m["title"], length,
+                                                         len(scene["entities"][5]["components"][0]["treeInstances"])))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
