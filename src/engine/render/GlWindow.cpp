@@ -108,9 +108,9 @@ void GlWindow::SetFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
 }
 
-Image GlWindow::ReadFrame() const {
+FrameImage GlWindow::ReadFrame() const {
     Vec2 size = DrawableSize();
-    Image img;
+    FrameImage img;
     img.width = int(size.x);
     img.height = int(size.y);
     std::vector<uint8_t> raw(size_t(img.width) * size_t(img.height) * 4);
@@ -129,7 +129,7 @@ Image GlWindow::ReadFrame() const {
     return img;
 }
 
-bool GlWindow::WritePng(const std::filesystem::path& file, const Image& image, std::string& error) {
+bool GlWindow::WritePng(const std::filesystem::path& file, const FrameImage& image, std::string& error) {
     if (image.width <= 0 || image.height <= 0) {
         error = "the frame is empty";
         return false;

@@ -24,7 +24,7 @@ struct WindowOptions {
     bool vsync = true;
 };
 
-struct Image {
+struct FrameImage {
     int width = 0, height = 0;
     // RGBA, rows from the top.
     std::vector<uint8_t> pixels;
@@ -51,9 +51,9 @@ public:
     void SetFullscreen(bool on);
 
     // The frame just drawn (the back buffer, before Swap).
-    Image ReadFrame() const;
+    FrameImage ReadFrame() const;
     // Writes a PNG; false with `error` set when the file cannot be written.
-    static bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error);
+    static bool WritePng(const std::filesystem::path& file, const FrameImage& image, std::string& error);
 
 private:
     SDL_Window* window_ = nullptr;

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Atmosphere.h"
 #include "engine/render/Lens.h"
 #include "engine/render/Light.h"
@@ -71,17 +72,23 @@ unsigned Renderer::FindTexture(std::string_view name) const {
 void Renderer::OnSceneUnloading(Scene& /*scene*/) {
     emitters_.clear();
     terrainMeshes_.clear();
+    sceneTerrains_.Clear();
     items_.clear();
     terrains_.clear();
 }
 
 void Renderer::Gather(Scene& scene) {
     items_.clear();
+    const PhysicsWorld* physics = scene.FindService<PhysicsWorld>();
     for (MeshRenderer* mr : scene.FindObjectsOfType<MeshRenderer>()) {
         MeshCache::Entry& e = meshes_.Get(mr->mesh);
         const Transform& t = mr->transform();
         Vec3 scale = t.lossyScale();
-        glm::mat4 m = PoseMatrix(t.position(), t.rotation(), scale);
+        // Moving bodies are drawn between their last two physics steps, so motion is smooth at any rate.
+        Vec3 position = t.position();
+        Quat rotation = t.rotation();
+        if (physics) physics->InterpolatedPose(mr->entity(), position, rotation);
+        glm::mat4 m = PoseMatrix(position, rotation, scale);
         const Material* mat = mr->material.Get();
         Color c = mr->EffectiveColor();
         DrawItem it;

@@ -22,6 +22,7 @@
 #include "engine/render/MeshCache.h"
 #include "engine/render/ParticleSimulation.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/SceneTerrains.h"
 #include "engine/render/TerrainDrawSource.h"
 #include "engine/render/TerrainMesh.h"
 #include "engine/render/VegetationRenderer.h"
@@ -45,7 +46,7 @@ public:
     // The colour texture a lens with `targetTexture` == name renders into; 0 until it has drawn once.
     unsigned FindTexture(std::string_view name) const;
 
-    // How the renderer finds the terrains of a scene. The default finds none.
+    // How the renderer finds the terrains of a scene. The default draws the scene's Terrain components.
     using TerrainFinder = std::function<void(Scene&, std::vector<TerrainDrawSource>&)>;
     void SetTerrainFinder(TerrainFinder finder) { terrainFinder_ = std::move(finder); }
 
@@ -87,6 +88,7 @@ private:
     std::map<std::string, std::unique_ptr<RenderTarget>, std::less<>> targets_;
     std::map<const void*, std::unique_ptr<TerrainMesh>> terrainMeshes_;
     TerrainFinder terrainFinder_;
+    SceneTerrains sceneTerrains_;
     std::vector<TerrainDrawSource> terrains_;
     std::vector<DrawItem> items_;
     std::map<GpuMesh*, std::vector<MeshInstance>> batches_;

@@ -17,11 +17,13 @@ list(APPEND ENGINE_SOURCES
   render/Renderer.cpp
   render/RenderMath.cpp
   render/RenderTarget.cpp
+  render/SceneTerrains.cpp
   render/Shaders.cpp
   render/TerrainLod.cpp
   render/TerrainMesh.cpp
   render/TerrainSurface.cpp
   render/TreeLod.cpp
+  render/WidgetRenderer.cpp
   render/VegetationRenderer.cpp
 )
 

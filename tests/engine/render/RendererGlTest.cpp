@@ -24,7 +24,7 @@ struct Rgb {
     float r = 0, g = 0, b = 0;
 };
 
-Rgb Mean(const Image& img, int x0, int y0, int x1, int y1) {
+Rgb Mean(const FrameImage& img, int x0, int y0, int x1, int y1) {
     Rgb m;
     int n = 0;
     for (int y = y0; y < y1; ++y)
@@ -41,14 +41,14 @@ Rgb Mean(const Image& img, int x0, int y0, int x1, int y1) {
     return m;
 }
 
-size_t DistinctColours(const Image& img) {
+size_t DistinctColours(const FrameImage& img) {
     std::set<uint32_t> seen;
     for (size_t i = 0; i < img.pixels.size(); i += 4 * 7)
         seen.insert(uint32_t(img.pixels[i]) << 16 | uint32_t(img.pixels[i + 1]) << 8 | img.pixels[i + 2]);
     return seen.size();
 }
 
-double Difference(const Image& a, const Image& b) {
+double Difference(const FrameImage& a, const FrameImage& b) {
     double sum = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
     return sum / double(a.pixels.size());
@@ -85,7 +85,7 @@ protected:
     }
     void TearDown() override { engine_.reset(); }
 
-    Image Frame() {
+    FrameImage Frame() {
         engine_->Frame(1.0f / 60);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return window_->ReadFrame();
@@ -108,7 +108,7 @@ std::unique_ptr<GlWindow> RendererGl::window_;
 std::string RendererGl::skipReason_;
 
 TEST_F(RendererGl, DrawsTheSceneAndWritesAScreenshot) {
-    Image img = Frame();
+    FrameImage img = Frame();
     ASSERT_EQ(img.width, 320);
     ASSERT_EQ(img.height, 240);
     EXPECT_GT(DistinctColours(img), 60u) << "a lit, shadowed, fogged scene is not a flat colour";
@@ -131,9 +131,9 @@ TEST_F(RendererGl, DrawsTheSceneAndWritesAScreenshot) {
 }
 
 TEST_F(RendererGl, ASharedMaterialColourShowsOnEveryUserAtOnce) {
-    Image before = Frame();
+    FrameImage before = Frame();
     On<Material>("Materials/Paint").color = {0.1f, 0.8f, 0.15f, 1};
-    Image after = Frame();
+    FrameImage after = Frame();
     Rgb crate = Mean(after, 150, 130, 170, 150);
     EXPECT_GT(crate.g, crate.r + 0.2f);
     // The barrel on the left changed with it.
@@ -146,9 +146,9 @@ TEST_F(RendererGl, ASpotLightIsSwitchedByItsEnabledFlag) {
     On<Light>("Sun").intensity = 0;  // night, so the lamp's pool of light stands out
     Light& lamp = On<Light>("Lamp");
     lamp.SetEnabled(false);
-    Image off = Frame();
+    FrameImage off = Frame();
     lamp.SetEnabled(true);
-    Image on = Frame();
+    FrameImage on = Frame();
     // The lamp shines down ahead of itself, on the lower right of the picture.
     Rgb pOff = Mean(off, 200, 160, 300, 240), pOn = Mean(on, 200, 160, 300, 240);
     EXPECT_GT(pOn.r + pOn.g + pOn.b, pOff.r + pOff.g + pOff.b + 0.3f);
@@ -174,7 +174,7 @@ TEST_F(RendererGl, ALensWithATargetTextureDrawsIntoIt) {
 TEST_F(RendererGl, AnInactiveLensDrawsNothing) {
     scene().Find("Camera")->SetActive(false);
     scene().Find("MapCamera")->SetActive(false);
-    Image img = Frame();
+    FrameImage img = Frame();
     EXPECT_EQ(renderer_->stats().lenses, 0);
     EXPECT_LT(DistinctColours(img), 3u);
 }
@@ -185,14 +185,14 @@ TEST_F(RendererGl, RainFollowsItsEntity) {
     auto& e = rain.AddComponent<ParticleEmitter>();
     e.rate = 3000;
     e.area = {12, 1, 12};
-    Image dry = Frame();
+    FrameImage dry = Frame();
     for (int i = 0; i < 20; ++i) Frame();
-    Image wet = Frame();
+    FrameImage wet = Frame();
     EXPECT_GT(renderer_->stats().particles, 1000);
     EXPECT_GT(Difference(dry, wet), 0.5);
     // Moved far away, the rain goes with it and leaves this view.
     rain.transform().SetPosition({400, 8, 400});
-    Image gone = Frame();
+    FrameImage gone = Frame();
     EXPECT_LT(Difference(dry, gone), Difference(dry, wet));
 }
 

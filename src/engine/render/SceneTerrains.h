@@ -1,0 +1,33 @@
+#pragma once
+// Reads the scene's terrain components into what the renderer draws: their height fields, their trees in
+// world space and their drawing settings. Copies are refreshed only when a terrain's version changes.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/render/TerrainDrawSource.h"
+
+namespace th {
+
+class Scene;
+class Terrain;
+class Component;
+
+class SceneTerrains {
+public:
+    void Collect(Scene& scene, std::vector<TerrainDrawSource>& out);
+    void Clear() { copies_.clear(); }
+
+private:
+    struct Copy {
+        std::weak_ptr<Component> owner;
+        TerrainSurface surface;
+        std::vector<TreeInstanceData> trees;
+        int version = -1;
+        Vec3 position;
+    };
+    std::map<const Terrain*, Copy> copies_;
+};
+
+}  // namespace th
