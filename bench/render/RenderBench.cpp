@@ -1,0 +1,120 @@
+// Frame statistics and frame time of a forest scene (terrain, 2,500 trees, a truck with headlights,
+// rain, the minimap lens) at 1280×720 for each terrain quality level; start-up to the first drawn menu
+// frame; resident memory. Runs in a real GL context (offscreen without a display).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <epoxy/gl.h>
+
+#include "app/GameApp.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Terrain.h"
+#include "engine/render/GlWindow.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/WidgetRenderer.h"
+
+namespace th {
+namespace {
+
+// The terrain quality rows of the game's settings (levels 0 to 4).
+struct Row {
+    float treeDistance, billboard, fade;
+    int full;
+    float detail, pixelError;
+    int maxLod;
+    float basemap;
+};
+const Row kRows[] = {{250, 30, 5, 5, 30, 20, 1, 100},
+                     {500, 50, 10, 10, 40, 10, 1, 250},
+                     {650, 75, 25, 20, 60, 8, 0, 500},
+                     {800, 100, 40, 30, 75, 5, 0, 800},
+                     {1000, 150, 50, 50, 100, 5, 0, 1000}};
+
+double ResidentMegabytes() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+GlWindow& Window() {
+    static std::unique_ptr<GlWindow> w = [] {
+        WindowOptions o;
+        o.hidden = true;
+        o.vsync = false;
+        return std::make_unique<GlWindow>(o);
+    }();
+    return *w;
+}
+
+void BM_ForestFrame(benchmark::State& state) {
+    GlWindow& window = Window();
+    EngineConfig c;
+    c.echoLog = false;
+    c.headless = false;
+    auto engine = CreateGameEngine(c);
+    auto r = std::make_unique<Renderer>(engine->log());
+    Renderer& renderer = *r;
+    engine->AddSystem(std::move(r));
+    engine->input().SetScreenSize(window.DrawableSize());
+    engine->LoadSceneFileNow(std::string(TIMBERHAUL_BENCH_DATA) + "/forest.json", 1);
+    Terrain* t = engine->scene()->FindObjectOfType<Terrain>();
+    const Row& row = kRows[state.range(0)];
+    t->treeDistance = row.treeDistance;
+    t->treeBillboardDistance = row.billboard;
+    t->treeCrossFadeLength = row.fade;
+    t->treeMaximumFullLODCount = row.full;
+    t->detailObjectDistance = row.detail;
+    t->heightmapPixelError = row.pixelError;
+    t->heightmapMaximumLOD = row.maxLod;
+    t->basemapDistance = row.basemap;
+    for (int i = 0; i < 5; ++i) engine->Frame(1.0f / 60);
+    glFinish();
+    for (auto _ : state) {
+        engine->Frame(1.0f / 60);
+        glFinish();
+    }
+    const FrameStats& s = renderer.stats();
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["triangles"] = double(s.triangles);
+    state.counters["treesFull"] = s.treesFull;
+    state.counters["treesBillboard"] = s.treesBillboard;
+    state.counters["grass"] = s.grassTufts;
+    state.counters["terrainChunks"] = s.terrainChunks;
+    state.counters["residentMB"] = ResidentMegabytes();
+}
+BENCHMARK(BM_ForestFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// From nothing to the first drawn frame of the menu (scene 0): engine, renderer, widgets, scene, frame.
+void BM_StartupToFirstMenuFrame(benchmark::State& state) {
+    GlWindow& window = Window();
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        EngineConfig c;
+        c.echoLog = false;
+        c.headless = false;
+        auto engine = CreateGameEngine(c);
+        auto r = std::make_unique<Renderer>(engine->log());
+        const Renderer* view = r.get();
+        engine->AddSystem(std::move(r));
+        engine->AddSystem(std::make_unique<WidgetRenderer>(engine->log(), view, nullptr));
+        engine->input().SetScreenSize(window.DrawableSize());
+        engine->LoadSceneNow(0);
+        engine->Frame(1.0f / 60);
+        glFinish();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_StartupToFirstMenuFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace th
+
+BENCHMARK_MAIN();
