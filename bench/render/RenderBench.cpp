@@ -13,27 +13,12 @@
 
 #include "app/GameApp.h"
 #include "engine/core/Engine.h"
-#include "engine/physics/Terrain.h"
 #include "engine/render/GlWindow.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WidgetRenderer.h"
 
 namespace th {
 namespace {
-
-// The terrain quality rows of the game's settings (levels 0 to 4).
-struct Row {
-    float treeDistance, billboard, fade;
-    int full;
-    float detail, pixelError;
-    int maxLod;
-    float basemap;
-};
-const Row kRows[] = {{250, 30, 5, 5, 30, 20, 1, 100},
-                     {500, 50, 10, 10, 40, 10, 1, 250},
-                     {650, 75, 25, 20, 60, 8, 0, 500},
-                     {800, 100, 40, 30, 75, 5, 0, 800},
-                     {1000, 150, 50, 50, 100, 5, 0, 1000}};
 
 double ResidentMegabytes() {
     std::ifstream f("/proc/self/status");
@@ -63,17 +48,9 @@ void BM_ForestFrame(benchmark::State& state) {
     Renderer& renderer = *r;
     engine->AddSystem(std::move(r));
     engine->input().SetScreenSize(window.DrawableSize());
+    // The renderer gives the terrain the drawing settings of the level.
+    engine->SetQualityLevel(int(state.range(0)));
     engine->LoadSceneFileNow(std::string(TIMBERHAUL_BENCH_DATA) + "/forest.json", 1);
-    Terrain* t = engine->scene()->FindObjectOfType<Terrain>();
-    const Row& row = kRows[state.range(0)];
-    t->treeDistance = row.treeDistance;
-    t->treeBillboardDistance = row.billboard;
-    t->treeCrossFadeLength = row.fade;
-    t->treeMaximumFullLODCount = row.full;
-    t->detailObjectDistance = row.detail;
-    t->heightmapPixelError = row.pixelError;
-    t->heightmapMaximumLOD = row.maxLod;
-    t->basemapDistance = row.basemap;
     for (int i = 0; i < 5; ++i) engine->Frame(1.0f / 60);
     glFinish();
     for (auto _ : state) {

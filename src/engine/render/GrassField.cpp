@@ -21,10 +21,10 @@ float Unit(uint32_t h) {
 
 }  // namespace
 
-void GrassField::Collect(const TerrainSurface& s, const Vec3& eye, float distance,
+void GrassField::Collect(const TerrainSurface& s, const Vec3& eye, float distance, float density,
                          std::vector<GrassInstance>& out) {
     out.clear();
-    if (s.empty() || distance <= 0) return;
+    if (s.empty() || distance <= 0 || density <= 0) return;
     float d2 = distance * distance;
     int cx0 = int(std::floor((eye.x - distance) / kCellSize)),
         cx1 = int(std::floor((eye.x + distance) / kCellSize));
@@ -36,6 +36,8 @@ void GrassField::Collect(const TerrainSurface& s, const Vec3& eye, float distanc
         for (int cx = cx0; cx <= cx1; ++cx)
             for (int k = 0; k < kTuftsPerCell; ++k) {
                 uint32_t h = Hash(cx, cz, uint32_t(k));
+                // Thinning by a fixed draw per tuft keeps the same tufts at any density.
+                if (Unit(Hash(cx, cz, uint32_t(k) + 505)) >= density) continue;
                 float x = (float(cx) + Unit(h)) * kCellSize;
                 float z = (float(cz) + Unit(Hash(cx, cz, uint32_t(k) + 101))) * kCellSize;
                 if (x < minX || x > maxX || z < minZ || z > maxZ) continue;

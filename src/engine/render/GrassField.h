@@ -22,8 +22,9 @@ public:
     // Slopes steeper than this (normal's up component below it) carry no grass.
     static constexpr float kMinUp = 0.82f;
 
-    // Replaces `out` with the tufts within `distance` of `eye` (measured along the ground).
-    static void Collect(const TerrainSurface& surface, const Vec3& eye, float distance,
+    // Replaces `out` with the tufts within `distance` of `eye` (measured along the ground). `density`, 0 to
+    // 1, is the share of tufts kept; a tuft kept at a density is kept at every higher one.
+    static void Collect(const TerrainSurface& surface, const Vec3& eye, float distance, float density,
                         std::vector<GrassInstance>& out);
 };
 

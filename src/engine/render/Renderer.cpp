@@ -109,7 +109,10 @@ void Renderer::Gather(Scene& scene) {
         items_.push_back(it);
     }
     terrains_.clear();
-    if (terrainFinder_) terrainFinder_(scene, terrains_);
+    if (terrainFinder_)
+        terrainFinder_(scene, terrains_);
+    else
+        sceneTerrains_.Collect(scene, scene.engine().qualityLevel(), terrains_);
     for (const auto& t : terrains_)
         if (t.surface) {
             auto& mesh = terrainMeshes_[t.key];

@@ -2,14 +2,20 @@
 
 #include "engine/core/Scene.h"
 #include "engine/physics/Terrain.h"
+#include "engine/render/TerrainQuality.h"
 
 namespace th {
 
-void SceneTerrains::Collect(Scene& scene, std::vector<TerrainDrawSource>& out) {
+void SceneTerrains::Collect(Scene& scene, int qualityLevel, std::vector<TerrainDrawSource>& out) {
     for (auto it = copies_.begin(); it != copies_.end();)
         it = it->second.owner.expired() ? copies_.erase(it) : std::next(it);
     for (Terrain* t : scene.FindObjectsOfType<Terrain>()) {
         Copy& c = copies_[t];
+        if (c.owner.expired() || c.qualityLevel != qualityLevel) {
+            // A new terrain, or the player picked another level: its drawing settings follow the level.
+            TerrainQuality::Apply(*t, qualityLevel);
+            c.qualityLevel = qualityLevel;
+        }
         Vec3 position = t->transform().position();
         if (c.owner.expired() || c.version != t->version() || !(c.position == position) ||
             !(c.surface.size == t->size)) {
@@ -42,8 +48,8 @@ void SceneTerrains::Collect(Scene& scene, std::vector<TerrainDrawSource>& out) {
         s.settings.treeBillboardDistance = t->treeBillboardDistance;
         s.settings.treeCrossFadeLength = t->treeCrossFadeLength;
         s.settings.treeMaximumFullLODCount = t->treeMaximumFullLODCount;
-        s.settings.detailObjectDistance =
-            t->detailObjectDistance * (t->detailObjectDensity > 0 ? 1.0f : 0.0f);
+        s.settings.detailObjectDistance = t->detailObjectDistance;
+        s.settings.detailObjectDensity = Clamp01(t->detailObjectDensity);
         s.settings.heightmapPixelError = t->heightmapPixelError;
         s.settings.heightmapMaximumLOD = t->heightmapMaximumLOD;
         s.settings.basemapDistance = t->basemapDistance;

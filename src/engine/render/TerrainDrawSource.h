@@ -28,6 +28,7 @@ struct TerrainDrawSettings {
     float treeCrossFadeLength = 5;     // metres of blend before the billboard distance
     int treeMaximumFullLODCount = 50;  // trees at full detail at most
     float detailObjectDistance = 80;   // metres; grass beyond is not drawn
+    float detailObjectDensity = 1;     // 0 to 1: the share of the grass tufts that are drawn
     float heightmapPixelError = 5;     // screen pixels; higher is coarser
     int heightmapMaximumLOD = 0;       // 0 allows the finest mesh, 1 leaves out the finest level
     float basemapDistance = 1000;      // metres; beyond, the low-resolution base map only

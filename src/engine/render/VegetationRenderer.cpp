@@ -131,13 +131,14 @@ void VegetationRenderer::Prepare(const TerrainDrawSource& t, const void* lens, c
         L.crossFading = view.orthographic ? 0 : L.lod.crossFading;
     }
 
-    if (t.surface && !view.orthographic && s.detailObjectDistance > 0) {
-        // Gather again only when the lens moved a metre or the distance or the ground changed.
+    if (t.surface && !view.orthographic && s.detailObjectDistance > 0 && s.detailObjectDensity > 0) {
+        // Gather again only when the lens moved a metre or the distance, density or ground changed.
         if ((L.grassEye - view.eye).SqrMagnitude() > 1.0f || L.grassDistance != s.detailObjectDistance ||
-            L.grassVersion != t.surface->version) {
-            GrassField::Collect(*t.surface, view.eye, s.detailObjectDistance, L.tufts);
+            L.grassDensity != s.detailObjectDensity || L.grassVersion != t.surface->version) {
+            GrassField::Collect(*t.surface, view.eye, s.detailObjectDistance, s.detailObjectDensity, L.tufts);
             L.grassEye = view.eye;
             L.grassDistance = s.detailObjectDistance;
+            L.grassDensity = s.detailObjectDensity;
             L.grassVersion = t.surface->version;
         }
         L.grass.reserve(L.tufts.size());

@@ -43,6 +43,7 @@ private:
         std::vector<GrassInstance> tufts;
         Vec3 grassEye{1e30f, 0, 0};
         float grassDistance = -1;
+        float grassDensity = -1;
         uint64_t grassVersion = 0;
         TreeLodResult lod;
         std::vector<Vec3> positions;

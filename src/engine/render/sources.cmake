@@ -21,6 +21,7 @@ list(APPEND ENGINE_SOURCES
   render/Shaders.cpp
   render/TerrainLod.cpp
   render/TerrainMesh.cpp
+  render/TerrainQuality.cpp
   render/TerrainSurface.cpp
   render/TreeLod.cpp
   render/WidgetRenderer.cpp

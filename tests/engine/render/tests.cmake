@@ -10,4 +10,5 @@ timberhaul_test(test_engine_render
 # With a real GL context: offscreen (EGL) when there is no display.
 timberhaul_test(test_engine_render_gl
   ${CMAKE_CURRENT_LIST_DIR}/RendererGlTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TerrainDrawingGlTest.cpp
 )
