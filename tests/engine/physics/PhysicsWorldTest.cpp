@@ -19,7 +19,7 @@ std::vector<std::string>& Journal() {
 namespace {
 
 class PhysicsWorldTest : public testing::Test {
-  protected:
+protected:
     PhysicsWorldTest() : engine(TestConfig(std::string(TIMBERHAUL_TEST_ROOT) + "/engine/physics/data")) {
         Recorder::Register(engine.types());
         Journal().clear();
