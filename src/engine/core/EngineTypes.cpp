@@ -8,6 +8,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/ui/UiTypes.h"
+#include "engine/vehicle/VehicleTypes.h"
 
 namespace th {
 
@@ -22,6 +23,7 @@ void RegisterEngineTypes(TypeRegistry& types) {
     AudioSource::Register(types);
     RegisterUiTypes(types);
     RegisterPhysicsTypes(types);
+    RegisterVehicleTypes(types);
 }
 
 }  // namespace th

@@ -6,7 +6,7 @@
 namespace th {
 
 class BoxCollider : public Collider {
-  public:
+public:
     Vec3 size{1, 1, 1};
 
     std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale) const override;

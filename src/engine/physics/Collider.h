@@ -18,7 +18,7 @@ class Rigidbody;
 class PhysicsWorld;
 
 class Collider : public Component {
-  public:
+public:
     // A trigger reports OnTriggerEnter / OnTriggerExit and pushes nothing. Two triggers do not report each
     // other.
     bool isTrigger = false;
@@ -46,7 +46,7 @@ class Collider : public Component {
     // middle, while the terrain's entity sits at its corner).
     virtual Vec3 ShapeOffset(const Vec3& /*scale*/) const { return {}; }
 
-  protected:
+protected:
     template <class T>
     static TypeBuilder<T>& RegisterCommon(TypeBuilder<T>& b) {
         return b.Field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger))
@@ -55,7 +55,7 @@ class Collider : public Component {
             .Field("bounciness", static_cast<float T::*>(&Collider::bounciness));
     }
 
-  private:
+private:
     friend class PhysicsWorld;
     struct ColliderRec* rec_ = nullptr;  // set while registered with the scene's world
 };

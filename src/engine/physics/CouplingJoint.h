@@ -17,7 +17,7 @@ class Rigidbody;
 class TypeRegistry;
 
 class CouplingJoint : public Component {
-  public:
+public:
     Ref<Rigidbody> connectedBody;
     // The coupling point on this body, in this entity's axes, metres.
     Vec3 anchor;

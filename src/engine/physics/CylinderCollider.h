@@ -7,7 +7,7 @@
 namespace th {
 
 class CylinderCollider : public Collider {
-  public:
+public:
     float radius = 0.5f;
     float height = 2;
     int32_t direction = 1;

@@ -9,7 +9,7 @@
 namespace th {
 
 class MeshCollider : public Collider {
-  public:
+public:
     std::vector<Vec3> points;
 
     // A hull of fewer than four points is reported once and replaced by a 1 m box.
@@ -18,7 +18,7 @@ class MeshCollider : public Collider {
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     mutable bool warned_ = false;
 };
 

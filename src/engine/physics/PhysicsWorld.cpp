@@ -28,7 +28,7 @@ float MassOf(const Rigidbody& rb) {
 // own triggers, and two colliders that cannot move on their own only matter when one is a trigger and the
 // other moves with a kinematic body.
 class LayerFilter : public btOverlapFilterCallback {
-  public:
+public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
             !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
@@ -465,11 +465,13 @@ void PhysicsWorld::Impl::RefreshWriteOrder() {
                      [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
 }
 
-void PhysicsWorld::Impl::Sync() {
+void PhysicsWorld::Impl::Sync(bool full) {
     if (inStep) return;
-    for (auto& cr : colliders)
-        if (cr->assigned && cr->info.trigger != cr->collider->isTrigger) topologyDirty = true;
-    for (auto& b : bodies) ApplyProperties(*b);
+    if (full) {
+        for (auto& cr : colliders)
+            if (cr->assigned && cr->info.trigger != cr->collider->isTrigger) topologyDirty = true;
+        for (auto& b : bodies) ApplyProperties(*b);
+    }
     if (topologyDirty) RefreshTopology();
     if (bodiesDirty) {
         bodiesDirty = false;
@@ -483,7 +485,7 @@ void PhysicsWorld::Impl::Sync() {
     }
     if (writeOrderDirty) RefreshWriteOrder();
     if (jointsDirty) RebuildJoints();
-    PushTransforms();
+    if (full) PushTransforms();
 }
 
 void PhysicsWorld::Impl::PushTransforms() {
@@ -618,8 +620,8 @@ void PhysicsWorld::FixedStep(float dt) {
     impl_->Step(dt);
 }
 
-void PhysicsWorld::Sync() {
-    impl_->Sync();
+void PhysicsWorld::Sync(bool full) {
+    impl_->Sync(full);
 }
 
 btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() {
@@ -729,7 +731,7 @@ void PhysicsWorld::RemoveJoint(CouplingJoint& j) {
 }
 
 void PhysicsWorld::AttachBody(Rigidbody& cargo, Rigidbody& carrier) {
-    Sync();
+    Sync(false);
     BodyRec* c = cargo.rec_;
     BodyRec* k = carrier.rec_;
     if (!c || !k || c == k) return;
@@ -754,7 +756,7 @@ void PhysicsWorld::ReleaseBody(Rigidbody& cargo) {
 }
 
 btRigidBody* PhysicsWorld::BodyOf(Rigidbody& rb) {
-    Sync();
+    Sync(false);
     if (!rb.rec_) return nullptr;
     return rb.rec_->body.get();
 }

@@ -30,10 +30,13 @@ struct CastFilter {
     LayerMask mask = kDefaultRaycastMask;
     bool hitTriggers = true;
     const Rigidbody* ignore[4] = {nullptr, nullptr, nullptr, nullptr};
+    // False skips looking for settings and transforms changed by game code since the last step (the
+    // world's own poses are always current): for the many casts per step of vehicle wheels.
+    bool syncTransforms = true;
 };
 
 class PhysicsWorld : public SceneService {
-  public:
+public:
     explicit PhysicsWorld(Scene& scene);
     ~PhysicsWorld() override;
 
@@ -81,9 +84,10 @@ class PhysicsWorld : public SceneService {
     void OnComponentDestroyed(Component& c) override;
 
     // ---- engine modules ----
-    // Brings Bullet up to date with the components (new, removed and moved bodies and colliders). Casts
-    // and steps call it themselves.
-    void Sync();
+    // Brings Bullet up to date with the components: added and removed bodies, colliders and joints, and,
+    // when `full`, changed settings (mass, drag, trigger flags) and transforms moved by game code. Steps
+    // and casts sync fully; reading or pushing a body only needs the cheap part.
+    void Sync(bool full = true);
     btDiscreteDynamicsWorld& bulletWorld();
     // Called by components (their OnEnable / OnDisable).
     void AddBody(Rigidbody& rb);
@@ -102,7 +106,7 @@ class PhysicsWorld : public SceneService {
     // The state behind the world; defined in the physics sources only.
     struct Impl;
 
-  private:
+private:
     friend struct Impl;
     Scene& scene_;
     Vec3 gravity_{0, -9.81f, 0};

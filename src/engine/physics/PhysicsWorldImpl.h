@@ -15,7 +15,7 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     // ---- bookkeeping (PhysicsWorld.cpp) ----
-    void Sync();
+    void Sync(bool full = true);
     void RefreshTopology();
     BodyRec* FindOwner(const Collider& c) const;
     void PlaceCollider(ColliderRec& cr, BodyRec* owner);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
@@ -37,50 +39,101 @@ bool Wanted(const CastFilter& f, const btBroadphaseProxy* proxy) {
     return true;
 }
 
-struct ClosestRay : btCollisionWorld::RayResultCallback {
-    ClosestRay(const PhysicsWorld::Impl& i, const CastFilter& f) : impl(i), filter(f) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return Wanted(filter, proxy); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderRec* cr = impl.Resolve(r.m_collisionObject, child);
-        if (!cr || !InMask(filter.mask, cr) || r.m_hitFraction > m_closestHitFraction)
-            return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        normal = normalInWorldSpace
-                     ? r.m_hitNormalLocal
-                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        hit = cr;
-        return r.m_hitFraction;
+// Bullet's ray tests against convex shapes lose centimetres on large boxes (a long road slab), enough to
+// shake a truck standing on it. Objects that are one box are tested exactly here instead; the GJK cast
+// covers the other convex shapes.
+constexpr unsigned kRayFlags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+
+// Entry of the segment from -> to into a box object: the fraction along it and the face normal. A segment
+// starting inside the box does not hit it.
+bool RayBox(const btCollisionObject& obj, const btVector3& from, const btVector3& to, float& fraction,
+            btVector3& normal) {
+    auto* box = static_cast<const btBoxShape*>(obj.getCollisionShape());
+    btVector3 half = box->getHalfExtentsWithMargin();
+    const btTransform& t = obj.getWorldTransform();
+    btVector3 a = t.invXform(from), b = t.invXform(to), d = b - a;
+    float t0 = 0, t1 = 1;
+    int axis = -1;
+    float sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (a[i] < -half[i] || a[i] > half[i]) return false;
+            continue;
+        }
+        float ta = (-half[i] - a[i]) / d[i], tb = (half[i] - a[i]) / d[i];
+        float s = -1;
+        if (ta > tb) {
+            std::swap(ta, tb);
+            s = 1;
+        }
+        if (ta > t0) {
+            t0 = ta;
+            axis = i;
+            sign = s;
+        }
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
     }
-    const PhysicsWorld::Impl& impl;
-    const CastFilter& filter;
-    ColliderRec* hit = nullptr;
+    if (axis < 0) return false;  // starts inside
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    normal = t.getBasis() * n;
+    fraction = t0;
+    return true;
+}
+
+bool IsBox(const btCollisionObject& obj) {
+    return obj.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+}
+
+struct RayHit {
+    ColliderRec* cr;
+    float fraction;
     btVector3 normal;
 };
 
-struct AllRays : btCollisionWorld::RayResultCallback {
-    AllRays(const PhysicsWorld::Impl& i, const CastFilter& f) : impl(i), filter(f) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return Wanted(filter, proxy); }
+// Gathers hits; `closest` keeps only the nearest. Single boxes are tested in needsCollision and kept away
+// from Bullet's own test.
+struct RayCollector : btCollisionWorld::RayResultCallback {
+    RayCollector(const PhysicsWorld::Impl& i, const CastFilter& f, const btVector3& a, const btVector3& b,
+                 bool c)
+        : impl(i), filter(f), from(a), to(b), closest(c) {
+        m_flags = kRayFlags;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!Wanted(filter, proxy)) return false;
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!IsBox(*obj)) return true;
+        float f;
+        btVector3 n;
+        if (RayBox(*obj, from, to, f, n)) const_cast<RayCollector*>(this)->Add(obj, -1, f, n);
+        return false;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderRec* cr = impl.Resolve(r.m_collisionObject, child);
-        if (!cr || !InMask(filter.mask, cr)) return m_closestHitFraction;
-        m_collisionObject = r.m_collisionObject;
         btVector3 n = normalInWorldSpace
                           ? r.m_hitNormalLocal
                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        hits.push_back({cr, r.m_hitFraction, n});
+        Add(r.m_collisionObject, child, r.m_hitFraction, n);
         return m_closestHitFraction;
     }
-    struct Hit {
-        ColliderRec* cr;
-        float fraction;
-        btVector3 normal;
-    };
+    void Add(const btCollisionObject* obj, int child, float fraction, const btVector3& n) {
+        ColliderRec* cr = impl.Resolve(obj, child);
+        if (!cr || !InMask(filter.mask, cr)) return;
+        if (closest) {
+            if (!hits.empty() && fraction >= hits.front().fraction) return;
+            hits.assign(1, {cr, fraction, n});
+            m_closestHitFraction = fraction;
+        } else {
+            hits.push_back({cr, fraction, n});
+        }
+        m_collisionObject = obj;
+    }
     const PhysicsWorld::Impl& impl;
     const CastFilter& filter;
-    std::vector<Hit> hits;
+    btVector3 from, to;
+    bool closest;
+    std::vector<RayHit> hits;
 };
 
 struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
@@ -163,18 +216,18 @@ Vec3 RayEnd(const Vec3& origin, const Vec3& dir, float maxDistance) {
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                            const CastFilter& filter) {
-    Sync();
+    Sync(filter.syncTransforms);
     Vec3 dir = direction.Normalized();
     if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return false;
     Vec3 from = origin, to = RayEnd(origin, dir, maxDistance);
     float start = 0;
     if (!impl_->ClipToWorld(from, to, start, 0)) return false;
-    ClosestRay cb(*impl_, filter);
+    RayCollector cb(*impl_, filter, ToBt(from), ToBt(to), true);
     impl_->world->rayTest(ToBt(from), ToBt(to), cb);
-    if (!cb.hit) return false;
+    if (cb.hits.empty()) return false;
+    const RayHit& h = cb.hits.front();
     float len = (to - from).Magnitude();
-    Vec3 p = from + (to - from) * cb.m_closestHitFraction;
-    Fill(hit, cb.hit, p, FromBt(cb.normal), start + cb.m_closestHitFraction * len);
+    Fill(hit, h.cr, from + (to - from) * h.fraction, FromBt(h.normal), start + h.fraction * len);
     return true;
 }
 
@@ -199,10 +252,10 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
     float start = 0;
     if (!impl_->ClipToWorld(from, to, start, 0)) return out;
     CastFilter f = MakeFilter(mask, hitTriggers);
-    AllRays cb(*impl_, f);
+    RayCollector cb(*impl_, f, ToBt(from), ToBt(to), false);
     impl_->world->rayTest(ToBt(from), ToBt(to), cb);
     std::stable_sort(cb.hits.begin(), cb.hits.end(),
-                     [](const AllRays::Hit& a, const AllRays::Hit& b) { return a.fraction < b.fraction; });
+                     [](const RayHit& a, const RayHit& b) { return a.fraction < b.fraction; });
     float len = (to - from).Magnitude();
     for (const auto& h : cb.hits) {
         RaycastHit r;

@@ -35,7 +35,7 @@ namespace {
 // The Bullet body that moves this one: its own, or its carrier's while carried.
 btRigidBody* Mover(PhysicsWorld& w, BodyRec* rec) {
     if (!rec) return nullptr;
-    w.Sync();
+    w.Sync(false);
     BodyRec* m = rec->carrier ? rec->carrier : rec;
     return m->inWorld ? m->body.get() : nullptr;
 }
@@ -59,7 +59,7 @@ Vec3 Rigidbody::velocity() const {
 void Rigidbody::SetVelocity(const Vec3& v) {
     if (!rec_) return;
     if (rec_->carrier) Release();
-    World().Sync();
+    World().Sync(false);
     if (isKinematic) return;
     if (!rec_->body || !rec_->inWorld) {
         rec_->hasPendingVel = true;
@@ -79,7 +79,7 @@ Vec3 Rigidbody::angularVelocity() const {
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
     if (!rec_) return;
     if (rec_->carrier) Release();
-    World().Sync();
+    World().Sync(false);
     if (isKinematic) return;
     Vec3 clamped = w;
     float maxW = std::max(0.0f, maxAngularVelocity);
@@ -99,9 +99,18 @@ Vec3 Rigidbody::GetPointVelocity(const Vec3& worldPoint) const {
     return FromBt(b->getVelocityInLocalPoint(ToBt(worldPoint) - b->getCenterOfMassPosition()));
 }
 
+float Rigidbody::GetEffectiveMass(const Vec3& worldPoint, const Vec3& direction) const {
+    btRigidBody* b = Mover(World(), rec_);
+    if (!b || b->getInvMass() == 0) return 0;
+    Vec3 d = direction.Normalized();
+    if (d.SqrMagnitude() == 0) return 0;
+    float denom = b->computeImpulseDenominator(ToBt(worldPoint), ToBt(d));
+    return denom > 0 ? 1.0f / denom : 0.0f;
+}
+
 Vec3 Rigidbody::worldCenterOfMass() const {
     if (!rec_) return transform().position();
-    World().Sync();
+    World().Sync(false);
     if (rec_->carrier) return transform().position() + transform().rotation() * rec_->com;
     if (rec_->body && rec_->inWorld) return FromBt(rec_->body->getCenterOfMassPosition());
     return transform().position() + transform().rotation() * centerOfMass;
@@ -109,7 +118,7 @@ Vec3 Rigidbody::worldCenterOfMass() const {
 
 float Rigidbody::totalMass() const {
     if (!rec_) return mass;
-    World().Sync();
+    World().Sync(false);
     return rec_->carrier ? mass : rec_->totalMass;
 }
 

@@ -25,7 +25,7 @@ enum class ForceMode {
 };
 
 class Rigidbody : public Component {
-  public:
+public:
     float mass = 1;  // kg, at least 0.0001
     // Linear drag: the velocity loses drag × step time of itself each step (0 = none).
     float drag = 0;
@@ -50,6 +50,9 @@ class Rigidbody : public Component {
     // Velocity of the body's material at a world point.
     Vec3 GetPointVelocity(const Vec3& worldPoint) const;
     Vec3 worldCenterOfMass() const;
+    // The mass a push along `direction` at a world point meets, kg: the body's mass lowered by how easily
+    // the push turns it (vehicle tyres cancelling a slide without overshooting).
+    float GetEffectiveMass(const Vec3& worldPoint, const Vec3& direction) const;
     // Mass including the bodies it carries.
     float totalMass() const;
 
@@ -87,7 +90,7 @@ class Rigidbody : public Component {
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     friend class PhysicsWorld;
     PhysicsWorld& World() const;
     struct BodyRec* rec_ = nullptr;  // set while registered with the scene's world

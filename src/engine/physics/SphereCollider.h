@@ -6,7 +6,7 @@
 namespace th {
 
 class SphereCollider : public Collider {
-  public:
+public:
     float radius = 0.5f;
 
     std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale) const override;

@@ -17,7 +17,7 @@ namespace {
 // A small deterministic generator (splitmix64): the same seed gives the same terrain everywhere, and
 // terrain generation never draws from the game's own random source.
 class Mix {
-  public:
+public:
     explicit Mix(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
     uint64_t Next() {
         uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
@@ -27,7 +27,7 @@ class Mix {
     }
     float Range(float lo, float hi) { return lo + (hi - lo) * float(Next() >> 40) / float(1u << 24); }
 
-  private:
+private:
     uint64_t s_;
 };
 

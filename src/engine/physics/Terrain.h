@@ -17,7 +17,7 @@ namespace th {
 class TypeRegistry;
 
 class Terrain : public Component {
-  public:
+public:
     Vec3 size{500, 60, 500};
     // Samples per side (a 257 × 257 grid spans 256 cells); 2 to 4097.
     int32_t heightmapResolution = 257;
@@ -80,7 +80,7 @@ class Terrain : public Component {
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     void EnsureHeights() const;
     bool LoadHeightmap(std::vector<float>& out, int& res) const;
     void Generate(std::vector<float>& out, int res) const;

@@ -15,7 +15,7 @@ struct HeightData {
 
 // The heightfield keeps a pointer to its samples; this shape owns them, so it never outlives them.
 class OwnedHeightfield : private HeightData, public btHeightfieldTerrainShape {
-  public:
+public:
     OwnedHeightfield(std::vector<float> h, int res, float maxHeight)
         : HeightData{std::move(h)},
           btHeightfieldTerrainShape(res, res, metres.data(), 0.0f, maxHeight, 1, false) {}

@@ -6,14 +6,14 @@
 namespace th {
 
 class TerrainCollider : public Collider {
-  public:
+public:
     std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale) const override;
     float Volume(const Vec3&) const override { return 0; }
     Vec3 ShapeOffset(const Vec3& scale) const override;
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     mutable bool warned_ = false;
 };
 

@@ -14,7 +14,7 @@
 namespace th::test {
 
 class Recorder : public Component {
-  public:
+public:
     std::string label = "r";
     std::vector<std::string>* journal = nullptr;
     std::vector<Collision> collisions;
@@ -29,7 +29,7 @@ class Recorder : public Component {
         t.Register<Recorder>("Recorder").Field("label", &Recorder::label);
     }
 
-  private:
+private:
     void Note(const std::string& s);
 };
 

@@ -169,6 +169,16 @@ TEST_F(PhysicsWorldTest, LinecastAndSphereCastFollowTheSameRules) {
     for (auto& h : all) names.push_back(h.entity()->name());
     EXPECT_EQ(names, (std::vector<std::string>{"Skip", "Zone", "Wall", "Crate"}));
 
+    // A box four kilometres long is hit exactly at its far end (wheels stand on long road slabs).
+    Entity& road = engine.scene()->CreateEntity("Road");
+    road.transform().SetPosition({0, -50, 0});
+    road.AddComponent<BoxCollider>().size = {10, 1, 4000};
+    for (float z : {-1990.0f, 0.0f, 1990.0f}) {
+        ASSERT_TRUE(World().Raycast({1, -40, z}, Vec3::Down(), hit));
+        EXPECT_EQ(hit.entity()->name(), "Road");
+        EXPECT_NEAR(hit.point.y, -49.5f, 1e-4f) << z;
+        EXPECT_NEAR(hit.normal.y, 1, 1e-5f);
+    }
     // Casts that start inside a collider do not report it (the camera's line from inside the truck).
     ASSERT_TRUE(World().Raycast({0, 0, 10}, {0, 0, 1}, hit, 100, kDefaultRaycastMask, false));
     EXPECT_EQ(hit.entity()->name(), "Crate");

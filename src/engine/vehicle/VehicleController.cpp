@@ -1,0 +1,241 @@
+#include "engine/vehicle/VehicleController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/vehicle/VehicleTouchInput.h"
+#include "engine/vehicle/VehicleWheel.h"
+
+namespace th {
+
+namespace {
+
+float Rating(float r) {
+    return Clamp01(r / 100.0f);
+}
+
+// Below this forward speed (m/s) a backward pedal stops braking and starts reversing.
+constexpr float kStandstill = 0.8f;
+constexpr float kAirDensity = 1.2f;
+
+}  // namespace
+
+float VehicleController::PeakTorque() const {
+    return Lerp(800, 2200, Rating(motorRating));
+}
+float VehicleController::MaxSpeedKmh() const {
+    return Lerp(80, 105, Rating(motorRating));
+}
+float VehicleController::FinalDrive() const {
+    return Lerp(3.4f, 5.2f, Rating(accelerationRating));
+}
+float VehicleController::BrakeDeceleration() const {
+    return Lerp(3.5f, 8.0f, Rating(brakeRating));
+}
+
+void VehicleController::Configure() {
+    Drivetrain::Settings s;
+    s.peakTorque = PeakTorque();
+    s.idleRpm = idleRpm;
+    s.maxRpm = maxRpm;
+    s.gears = gearRatios;
+    s.reverseRatio = reverseRatio;
+    s.finalDrive = FinalDrive();
+    float r = 0;
+    int driven = 0;
+    for (auto* w : wheels_)
+        if (w->drive) {
+            r += w->radius;
+            ++driven;
+        }
+    s.wheelRadius = driven ? r / float(driven) : 0.5f;
+    drivetrain_.Configure(s);
+    configuredFor_[0] = motorRating;
+    configuredFor_[1] = accelerationRating;
+    configuredFor_[2] = brakeRating;
+}
+
+void VehicleController::Start() {
+    wheels_ = entity().GetComponentsInChildren<VehicleWheel>();
+    for (auto* w : wheels_) w->Mount(entity());
+    Configure();
+    if (!entity().GetComponent<Rigidbody>())
+        LogError("VehicleController on '" + entity().Path() + "' needs a Rigidbody on the same entity");
+}
+
+void VehicleController::SetTrailer(Rigidbody* t) {
+    trailer_ = t ? RefOf(*t) : Ref<Rigidbody>();
+}
+
+Rigidbody* VehicleController::trailer() const {
+    return trailer_.Get();
+}
+
+void VehicleController::ReadInput(float& vertical, float& horizontal, bool& handbrake) {
+    const Input& in = engine().input();
+    vertical = in.GetAxis("Vertical");
+    horizontal = in.GetAxis("Horizontal");
+    handbrake = in.GetKey("Space");
+    // The touch controls live on the HUD, not on the truck; look for them now and then until found.
+    if (!touch_ && touchLookup_-- <= 0) {
+        if (auto* t = scene().FindObjectOfType<VehicleTouchInput>()) touch_ = RefOf(*t);
+        touchLookup_ = 30;
+    }
+    if (VehicleTouchInput* t = touch_.Get(); t && t->isActiveAndEnabled()) {
+        vertical += t->vertical();
+        horizontal += t->steer();
+        handbrake = handbrake || t->handbrake();
+    }
+    vertical = Clamp(vertical, -1, 1);
+    horizontal = Clamp(horizontal, -1, 1);
+}
+
+void VehicleController::FixedUpdate() {
+    auto* rb = entity().GetComponent<Rigidbody>();
+    if (!rb || wheels_.empty()) return;
+    if (configuredFor_[0] != motorRating || configuredFor_[1] != accelerationRating ||
+        configuredFor_[2] != brakeRating)
+        Configure();
+    float dt = engine().time().fixedDeltaTime;
+    PhysicsWorld& world = scene().Service<PhysicsWorld>();
+    Vec3 forwardAxis = transform().forward();
+    Vec3 v = rb->velocity();
+    float forwardSpeed = Vec3::Dot(v, forwardAxis);
+    speedKmh_ = forwardSpeed * 3.6f;
+
+    float vertical = 0, horizontal = 0;
+    bool hb = false;
+    if (inputEnabled) ReadInput(vertical, horizontal, hb);
+    float throttleWanted = 0, brake = 0;
+    if (!reverse_) {
+        if (vertical > 0) {
+            throttleWanted = vertical;
+        } else if (vertical < 0) {
+            if (forwardSpeed > kStandstill) {
+                brake = -vertical;
+            } else {
+                reverse_ = true;
+                throttleWanted = -vertical;
+            }
+        }
+    } else {
+        if (vertical < 0) {
+            throttleWanted = -vertical;
+        } else if (vertical > 0) {
+            if (forwardSpeed < -kStandstill) {
+                brake = vertical;
+            } else {
+                reverse_ = false;
+                throttleWanted = vertical;
+            }
+        }
+    }
+    // Throttle rises at a rate set by the acceleration rating and drops at once.
+    float rise = Lerp(1.5f, 5.0f, Rating(accelerationRating)) * dt;
+    throttle_ = throttleWanted > throttle_ ? std::min(throttleWanted, throttle_ + rise) : throttleWanted;
+    brake_ = brake;
+    handbrake_ = hb;
+    steer_ = horizontal;
+    // The governor eases off the throttle over the last 3 km/h before the top speed.
+    float limit = reverse_ ? reverseSpeedKmh : MaxSpeedKmh();
+    float governed = throttle_ * Clamp01((limit - std::fabs(speedKmh_)) / 3.0f);
+
+    // Standing still with no pedal pressed, the brakes hold the truck (also on a slope).
+    holding_ = vertical == 0 && std::fabs(forwardSpeed) < 0.5f;
+
+    float steerLimit = maxSteerAngle * Lerp(1.0f, 0.4f, std::fabs(speedKmh_) / 80.0f);
+    float target = horizontal * steerLimit;
+    float step = steerSpeed * dt;
+    steerAngle_ += Clamp(target - steerAngle_, -step, step);
+
+    CastFilter filter;
+    filter.mask = LayerCollisionMask(entity().layer());
+    filter.hitTriggers = false;
+    filter.ignore[0] = rb;
+    filter.ignore[1] = trailer_.Get();
+    filter.syncTransforms = false;
+    int driven = 0, braked = 0, grounded = 0;
+    float wheelSpeed = 0;
+    for (auto* w : wheels_) {
+        w->SetSteerAngle(w->steer ? steerAngle_ : 0);
+        if (w->Cast(world, *rb, filter)) {
+            ++grounded;
+            if (w->drive) {
+                ++driven;
+                wheelSpeed += w->forwardSpeed();
+            }
+            if (w->brake) ++braked;
+        }
+    }
+    if (driven)
+        wheelSpeed /= float(driven);
+    else
+        wheelSpeed = forwardSpeed;
+    float drive = drivetrain_.Step(wheelSpeed, governed, reverse_, dt);
+    float mass = rb->totalMass();
+    float brakeTotal = brake_ * mass * BrakeDeceleration();
+    // Lifting off the pedal lets the engine hold back a little.
+    float engineBrake = throttle_ == 0 ? 0.02f * mass * 9.81f : 0;
+    float sprung = mass / float(wheels_.size());
+    for (auto* w : wheels_) {
+        if (!w->isGrounded()) {
+            w->ApplyForces(*rb, sprung, 0, 0, dt, rollInfluence, grounded);
+            continue;
+        }
+        float d = w->drive && driven ? drive / float(driven) : 0;
+        float b = 0;
+        if (w->brake && braked) b += (brakeTotal + engineBrake) / float(braked);
+        if ((hb && w->handbrake) || holding_) b += mass * 20;  // locked: only the tyre's grip limits it
+        w->ApplyForces(*rb, sprung, d, b, dt, rollInfluence, grounded);
+    }
+    if (float s = v.Magnitude(); s > 0.1f) rb->AddForce(v * (-0.5f * kAirDensity * dragArea * s));
+}
+
+void VehicleController::Update() {
+    float dt = engine().time().deltaTime;
+    for (auto* w : wheels_) w->UpdatePose(entity(), dt);
+}
+
+int VehicleController::AddCollisionListener(Component& owner, CollisionListener listener) {
+    int id = nextListener_++;
+    listeners_.push_back({id, RefOf(owner), std::move(listener)});
+    return id;
+}
+
+void VehicleController::RemoveCollisionListener(int id) {
+    std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+}
+
+void VehicleController::OnCollisionEnter(const Collision& collision) {
+    std::erase_if(listeners_, [](const Listener& l) { return !l.owner; });
+    // A listener may add or remove listeners; call a copy.
+    std::vector<Listener> now = listeners_;
+    for (auto& l : now)
+        if (l.owner) l.fn(collision);
+}
+
+void VehicleController::Register(TypeRegistry& types) {
+    types.Register<VehicleController>("VehicleController")
+        .Field("motorRating", &VehicleController::motorRating)
+        .Field("accelerationRating", &VehicleController::accelerationRating)
+        .Field("brakeRating", &VehicleController::brakeRating)
+        .Field("maxSteerAngle", &VehicleController::maxSteerAngle)
+        .Field("steerSpeed", &VehicleController::steerSpeed)
+        .Field("rollInfluence", &VehicleController::rollInfluence)
+        .Field("dragArea", &VehicleController::dragArea)
+        .Field("reverseSpeedKmh", &VehicleController::reverseSpeedKmh)
+        .Field("idleRpm", &VehicleController::idleRpm)
+        .Field("maxRpm", &VehicleController::maxRpm)
+        .Field("gearRatios", &VehicleController::gearRatios)
+        .Field("reverseRatio", &VehicleController::reverseRatio)
+        .Field("inputEnabled", &VehicleController::inputEnabled)
+        .State("speedKmh", &VehicleController::speedKmh_)
+        .State("throttle", &VehicleController::throttle_)
+        .State("reversing", &VehicleController::reverse_);
+}
+
+}  // namespace th

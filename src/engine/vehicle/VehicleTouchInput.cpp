@@ -1,0 +1,62 @@
+#include "engine/vehicle/VehicleTouchInput.h"
+
+#include "engine/core/Engine.h"
+#include "engine/store/PrefStore.h"
+#include "engine/vehicle/PedalButton.h"
+#include "engine/vehicle/SteeringWheelControl.h"
+
+namespace th {
+
+namespace {
+float Held(const Ref<PedalButton>& b) {
+    return b && b->pressed() ? 1.0f : 0.0f;
+}
+}  // namespace
+
+void VehicleTouchInput::Start() {
+    modeName_ = engine().prefs().GetString("ControlMode");
+    if (modeName_ == "Buttons")
+        mode_ = Mode::Buttons;
+    else if (modeName_ == "Accel")
+        mode_ = Mode::Tilt;
+    else
+        mode_ = Mode::Wheel;
+    if (Entity* w = wheelGroup.Get()) w->SetActive(mode_ == Mode::Wheel);
+    if (Entity* b = buttonGroup.Get()) b->SetActive(mode_ == Mode::Buttons);
+}
+
+float VehicleTouchInput::vertical() const {
+    return Held(gasPedal) - Held(brakePedal);
+}
+
+float VehicleTouchInput::steer() const {
+    switch (mode_) {
+        case Mode::Buttons:
+            return Held(rightButton) - Held(leftButton);
+        case Mode::Tilt:
+            return Clamp(engine().input().GetAxis("AccelerationX") * tiltSensitivity, -1, 1);
+        case Mode::Wheel:
+            return steeringWheel ? steeringWheel->value() : 0.0f;
+    }
+    return 0;
+}
+
+bool VehicleTouchInput::handbrake() const {
+    return Held(handbrakeButton) > 0;
+}
+
+void VehicleTouchInput::Register(TypeRegistry& types) {
+    types.Register<VehicleTouchInput>("VehicleTouchInput")
+        .Field("wheelGroup", &VehicleTouchInput::wheelGroup)
+        .Field("buttonGroup", &VehicleTouchInput::buttonGroup)
+        .Field("steeringWheel", &VehicleTouchInput::steeringWheel)
+        .Field("leftButton", &VehicleTouchInput::leftButton)
+        .Field("rightButton", &VehicleTouchInput::rightButton)
+        .Field("gasPedal", &VehicleTouchInput::gasPedal)
+        .Field("brakePedal", &VehicleTouchInput::brakePedal)
+        .Field("handbrakeButton", &VehicleTouchInput::handbrakeButton)
+        .Field("tiltSensitivity", &VehicleTouchInput::tiltSensitivity)
+        .State("mode", &VehicleTouchInput::modeName_);
+}
+
+}  // namespace th

@@ -1,0 +1,79 @@
+#pragma once
+// Shared by the vehicle tests: the game's engine (the real truck templates in assets/) on a test scene,
+// driven through the engine's input axes as the player, the keyboard and the scenario runner do.
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/GameApp.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/CouplingJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/vehicle/CargoBed.h"
+#include "engine/vehicle/VehicleController.h"
+
+namespace th::test {
+
+class Rig {
+public:
+    // `scene` from tests/engine/vehicle/data/scenes, or a path starting with "assets:" for assets/scenes.
+    explicit Rig(const std::string& scene, std::function<void(Engine&)> beforeLoad = {}) {
+        EngineConfig c;
+        c.echoLog = false;
+        engine = CreateGameEngine(c);
+        if (beforeLoad) beforeLoad(*engine);
+        std::string file = scene.rfind("assets:", 0) == 0
+                               ? std::string(TIMBERHAUL_ASSET_DIR) + "/scenes/" + scene.substr(7)
+                               : std::string(TIMBERHAUL_TEST_ROOT) + "/engine/vehicle/data/scenes/" + scene;
+        engine->LoadSceneFileNow(file, 1);
+    }
+    Scene& scene() { return *engine->scene(); }
+    Entity& truck() { return *scene().FindWithTag("Vehicle"); }
+    Entity& trailer() { return *scene().FindWithTag("Vagon"); }
+    Rigidbody& truckBody() { return *truck().GetComponent<Rigidbody>(); }
+    Rigidbody& trailerBody() { return *trailer().GetComponent<Rigidbody>(); }
+    VehicleController& controller() { return *truck().GetComponent<VehicleController>(); }
+    CargoBed& bed() { return *trailer().GetComponent<CargoBed>(); }
+    CouplingJoint& hitch() { return *trailer().GetComponent<CouplingJoint>(); }
+    PhysicsWorld& world() { return scene().Service<PhysicsWorld>(); }
+
+    void Drive(float vertical, float horizontal = 0, bool handbrake = false) {
+        engine->input().SetAxis("Vertical", vertical);
+        engine->input().SetAxis("Horizontal", horizontal);
+        engine->input().SetKey("Space", handbrake);
+    }
+    void Frames(int n, const std::function<void()>& each = {}) {
+        for (int i = 0; i < n; ++i) {
+            engine->Frame(1.0f / 60.0f);
+            if (each) each();
+        }
+    }
+    void Seconds(float s, const std::function<void()>& each = {}) {
+        Frames(static_cast<int>(s * 60 + 0.5f), each);
+    }
+    // Heading about the world's vertical axis, degrees: 0 along +z, 90 along +x.
+    static float Heading(const Entity& e) {
+        Vec3 f = e.transform().forward();
+        return std::atan2(f.x, f.z) * kRad2Deg;
+    }
+    // Logs resting inside the trailer's bed box.
+    int LogsOnBed() {
+        CargoBed& b = bed();
+        int n = 0;
+        for (auto& l : b.cargo) {
+            if (!l) continue;
+            Vec3 local = trailer().transform().InverseTransformPoint(l->transform().position()) - b.bedCenter;
+            Vec3 half = b.bedSize * 0.5f;
+            if (std::fabs(local.x) <= half.x && std::fabs(local.y) <= half.y && std::fabs(local.z) <= half.z)
+                ++n;
+        }
+        return n;
+    }
+
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace th::test

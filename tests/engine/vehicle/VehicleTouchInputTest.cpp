@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "VehicleTestSupport.h"
+#include "engine/store/PrefStore.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/vehicle/PedalButton.h"
+#include "engine/vehicle/SteeringWheelControl.h"
+#include "engine/vehicle/VehicleTouchInput.h"
+
+using namespace th;
+using namespace th::test;
+
+namespace {
+
+enum class Steer { RightButton, LeftButton, TiltRight, WheelRight };
+
+struct ModeCase {
+    const char* name;
+    const char* saved;  // "ControlMode" when the mission starts
+    VehicleTouchInput::Mode mode;
+    bool wheelShown;
+    bool buttonsShown;
+    Steer steer;
+    float turnSign;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SteeringModeTest : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(SteeringModeTest, ReadsTheSavedModeOnceAndSteersWithIt) {
+    const ModeCase& m = GetParam();
+    Rig rig("touch.json", [&](Engine& e) { e.prefs().SetString("ControlMode", m.saved); });
+    rig.Frames(1);
+    Scene& s = rig.scene();
+    auto* touch = s.Find("HUD")->GetComponent<VehicleTouchInput>();
+    EXPECT_EQ(touch->mode(), m.mode);
+    EXPECT_EQ(s.Find("HUD/WheelGroup")->activeSelf(), m.wheelShown);
+    EXPECT_EQ(s.Find("HUD/ButtonGroup")->activeSelf(), m.buttonsShown);
+    // Changing the saved mode during the run changes nothing: it was read when the mission started.
+    rig.engine->prefs().SetString("ControlMode", "Buttons");
+    rig.Frames(1);
+    EXPECT_EQ(touch->mode(), m.mode);
+
+    PointerEventData press;
+    s.Find("HUD/Gas")->GetComponent<PedalButton>()->OnPointerDown(press);
+    rig.Seconds(3);
+    ASSERT_GT(rig.controller().speedKmh(), 10);
+    float h0 = Rig::Heading(rig.truck());
+    auto* wheel = s.Find("HUD/WheelGroup/Wheel")->GetComponent<SteeringWheelControl>();
+    switch (m.steer) {
+        case Steer::RightButton:
+            s.Find("HUD/ButtonGroup/Right")->GetComponent<PedalButton>()->OnPointerDown(press);
+            break;
+        case Steer::LeftButton:
+            s.Find("HUD/ButtonGroup/Left")->GetComponent<PedalButton>()->OnPointerDown(press);
+            break;
+        case Steer::TiltRight:
+            rig.engine->input().SetAxis("AccelerationX", 0.3f);
+            break;
+        case Steer::WheelRight: {
+            wheel->OnPointerDown(press);
+            PointerEventData drag;
+            drag.delta = {150, 0};
+            wheel->OnPointerDrag(drag);
+            EXPECT_NEAR(wheel->value(), 0.5f, 1e-4f);
+            break;
+        }
+    }
+    EXPECT_GT(touch->steer() * m.turnSign, 0.4f);
+    rig.Seconds(3);
+    float turned = Rig::Heading(rig.truck()) - h0;
+    EXPECT_GT(turned * m.turnSign, 15) << turned;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SteeringModeTest,
+    testing::Values(
+        ModeCase{"ButtonsRight", "Buttons", VehicleTouchInput::Mode::Buttons, false, true, Steer::RightButton,
+                 1},
+        ModeCase{"ButtonsLeft", "Buttons", VehicleTouchInput::Mode::Buttons, false, true, Steer::LeftButton,
+                 -1},
+        ModeCase{"Tilt", "Accel", VehicleTouchInput::Mode::Tilt, false, false, Steer::TiltRight, 1},
+        ModeCase{"Wheel", "Str", VehicleTouchInput::Mode::Wheel, true, false, Steer::WheelRight, 1},
+        ModeCase{"NothingSavedIsTheWheel", "", VehicleTouchInput::Mode::Wheel, true, false, Steer::WheelRight,
+                 1},
+        ModeCase{"UnknownIsTheWheel", "buttons", VehicleTouchInput::Mode::Wheel, true, false,
+                 Steer::WheelRight, 1}),
+    [](const testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
+
+TEST(SteeringWheelControl, TurnsWithTheDragAndReturnsWhenReleased) {
+    Rig rig("touch.json", [](Engine& e) { e.prefs().SetString("ControlMode", "Str"); });
+    rig.Frames(1);
+    auto* wheel = rig.scene().Find("HUD/WheelGroup/Wheel")->GetComponent<SteeringWheelControl>();
+    PointerEventData d;
+    wheel->OnPointerDown(d);
+    d.delta = {-1000, 0};
+    wheel->OnPointerDrag(d);
+    EXPECT_FLOAT_EQ(wheel->value(), -1);  // full lock, no further
+    rig.Seconds(1);
+    EXPECT_FLOAT_EQ(wheel->value(), -1);  // held
+    // The widget turns with it: counter-clockwise on screen for a left turn.
+    EXPECT_NEAR(wheel->transform().localEulerAngles().z, 180, 1e-3f);
+    wheel->OnPointerUp(d);
+    rig.Seconds(0.25f);
+    EXPECT_NEAR(wheel->angle(), -90, 1.0f);  // 360 degrees per second back
+    rig.Seconds(1);
+    EXPECT_FLOAT_EQ(wheel->value(), 0);
+}
+
+TEST(PedalButton, HandbrakeAndPedalsCombineWithTheAxes) {
+    Rig rig("touch.json", [](Engine& e) { e.prefs().SetString("ControlMode", "Buttons"); });
+    rig.Frames(1);
+    Scene& s = rig.scene();
+    PointerEventData press;
+    auto* gas = s.Find("HUD/Gas")->GetComponent<PedalButton>();
+    auto* brake = s.Find("HUD/Brake")->GetComponent<PedalButton>();
+    auto* hb = s.Find("HUD/Handbrake")->GetComponent<PedalButton>();
+    auto* touch = s.Find("HUD")->GetComponent<VehicleTouchInput>();
+    gas->OnPointerDown(press);
+    EXPECT_FLOAT_EQ(touch->vertical(), 1);
+    brake->OnPointerDown(press);
+    EXPECT_FLOAT_EQ(touch->vertical(), 0);
+    gas->OnPointerUp(press);
+    EXPECT_FLOAT_EQ(touch->vertical(), -1);
+    brake->OnPointerUp(press);
+    hb->OnPointerDown(press);
+    rig.Frames(2);
+    EXPECT_TRUE(rig.controller().handbrake());
+    // Hiding a control lets go of it.
+    s.Find("HUD/Handbrake")->SetActive(false);
+    EXPECT_FALSE(hb->pressed());
+    rig.Frames(2);
+    EXPECT_FALSE(rig.controller().handbrake());
+    // The keyboard's axes still drive alongside the touch controls.
+    rig.Drive(1);
+    rig.Seconds(2);
+    EXPECT_GT(rig.controller().speedKmh(), 5);
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+timberhaul_test(test_engine_vehicle
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleTouchInputTest.cpp
+)
