@@ -151,6 +151,7 @@ int RunWindowedGame(const PlayOptions& options) {
         engine->AddSystem(std::make_unique<WidgetRenderer>(engine->log(), rendererView, window->window()));
         engine->AddSystem(std::make_unique<AudioSystem>(engine->log()));
 
+        engine->log().Info("window: video driver " + window->driver());
         WindowedGame game(options, *window, *engine);
         game.UpdateSizes();
         ScenarioRunner runner(*engine, std::cout);
