@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "game/camera/CameraShakeRelay.h"
 #include "game/camera/CameraViewControl.h"
 #include "game/camera/Halvor_Camera2.h"
 #include "game/camera/Halvor_MobileUIDrag2.h"
@@ -57,6 +58,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     Halvor_MobileUIDrag2::Register(types);
     SimpleLookAt::Register(types);
     CameraViewControl::Register(types);
+    CameraShakeRelay::Register(types);
 }
 
 }  // namespace th

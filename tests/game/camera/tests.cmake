@@ -1,4 +1,5 @@
 timberhaul_test(test_game_camera
+  ${CMAKE_CURRENT_LIST_DIR}/CameraShakeRelayTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraSpawnEventTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraViewControlTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Halvor_Camera2Test.cpp
