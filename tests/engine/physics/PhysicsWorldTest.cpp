@@ -217,6 +217,57 @@ TEST_F(PhysicsWorldTest, SampleHeightFollowsTheColliderOnSlopes) {
     EXPECT_GT(checked, 30);
 }
 
+TEST_F(PhysicsWorldTest, TreesAreScatteredOffTheFlatsAndReplacedAsAWhole) {
+    Scene& s = Load("terrain.json");
+    Entity& e = s.CreateEntity("Forest");
+    e.SetActive(false);
+    auto& t = e.AddComponent<Terrain>();
+    t.size = {200, 40, 200};
+    t.heightmapResolution = 65;
+    t.flatAreas = {{100, 100, 50}};
+    t.treePrototypes = {TreePrototype{"tree", {}}, TreePrototype{"pine", {}}};
+    t.randomTreeCount = 60;
+    e.SetActive(true);
+    ASSERT_EQ(t.treeInstanceCount(), 60);
+    for (const TreeInstance& tree : t.treeInstances()) {
+        float dx = tree.position.x * 200 - 100, dz = tree.position.z * 200 - 100;
+        EXPECT_GE(dx * dx + dz * dz, 50.0f * 50.0f);
+        EXPECT_LT(tree.prototypeIndex, 2);
+        // The base sits on the ground: y is the normalised terrain height there.
+        EXPECT_NEAR(tree.position.y * 40, t.SampleHeight({tree.position.x * 200, 0, tree.position.z * 200}),
+                    1e-3f);
+    }
+    int version = t.version();
+    std::vector<TreeInstance> kept(t.treeInstances().begin(), t.treeInstances().begin() + 10);
+    t.SetTreeInstances(kept);
+    EXPECT_EQ(t.treeInstances(), kept);
+    EXPECT_GT(t.version(), version);
+}
+
+TEST_F(PhysicsWorldTest, BadTreeDataIsRejectedWithItsPlace) {
+    const TypeInfo& type = engine.types().Get<Terrain>();
+    const FieldInfo* f = type.FindField("treeInstances");
+    ASSERT_NE(f, nullptr);
+    Scene& s = Load("terrain.json");
+    struct NoRefs : RefResolver {
+        Entity& ResolveEntity(const std::string& p) override { throw DataError(p); }
+        void CheckTemplate(const std::string&) override {}
+    } none;
+    Terrain& t = *Terrain::Active(s);
+    try {
+        f->set(t, Json::parse(R"([{"position": [0.5, 0, 0.5]}, {"positon": [1, 0, 1]}])"), none);
+        FAIL() << "accepted a misspelt key";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("entry 1: tree instance: unknown key \"positon\""),
+                  std::string::npos)
+            << e.what();
+    }
+    f->set(t, Json::parse(R"([{"position": [0.5, 0, 0.5], "prototypeIndex": 1, "rotation": 90}])"), none);
+    ASSERT_EQ(t.treeInstanceCount(), 1);
+    EXPECT_EQ(t.treeInstances()[0].prototypeIndex, 1);
+    EXPECT_FLOAT_EQ(t.treeInstances()[0].rotation, 90);
+}
+
 TEST_F(PhysicsWorldTest, HeightmapFileSetsTheHeights) {
     Scene& s = Load("heightmap.json");
     Terrain* t = Terrain::Active(s);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "VehicleTestSupport.h"
 #include "engine/physics/Collider.h"
@@ -159,10 +161,12 @@ TEST(Vehicle, LogsStayOnASensiblyDrivenTrailerOverHills) {
 }
 
 TEST(Vehicle, LogsFallOffATrailerTippedOver) {
-    Rig rig("ground.json");
+    Rig rig("ground.json", [](Engine& e) { e.types().Register<TriggerLog>("TriggerLog"); });
     rig.scene().Instantiate(TemplateRef{"Hauler"}, {0, 0, 0}, Quat::Identity());
     rig.Seconds(1);
     ASSERT_EQ(rig.bed().carriedCount(), 15);
+    std::vector<TriggerLog*> logs;
+    for (auto& l : rig.bed().cargo) logs.push_back(&l->entity().AddComponent<TriggerLog>());
     // A hard shove rolls truck and trailer over onto their sides.
     for (Rigidbody* rb : {&rig.truckBody(), &rig.trailerBody()}) {
         rb->AddForce({0, 3, 0}, ForceMode::VelocityChange);
@@ -176,6 +180,10 @@ TEST(Vehicle, LogsFallOffATrailerTippedOver) {
     for (auto& l : rig.bed().cargo)
         if (l && l->transform().position().y < 0.6f) ++onGround;
     EXPECT_GE(onGround, 10);
+    // Each log's trigger tells the log when it touches the ground (what removes fallen cargo).
+    int sawGround = 0;
+    for (auto* t : logs) sawGround += std::count(t->entered.begin(), t->entered.end(), "zemin") > 0;
+    EXPECT_GE(sawGround, onGround);
 }
 
 TEST(Vehicle, FreedLogsRestingOnTheBedRideAlongAgain) {

@@ -1,4 +1,5 @@
 timberhaul_test(test_engine_vehicle
   ${CMAKE_CURRENT_LIST_DIR}/VehicleTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleTouchInputTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DrivetrainTest.cpp
 )
