@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <stb_image.h>
 
@@ -51,6 +54,80 @@ TEST(WindowedSmoke, MenuScreenshotShowsTheSceneAndItsWidgets) {
     for (int i = 0; i < w * h; i += 13) colours.insert(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
     stbi_image_free(px);
     EXPECT_GT(colours.size(), 500u) << "a drawn menu over a lit scene, not a blank frame";
+}
+
+struct Shot {
+    std::string name;
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+Shot LoadShot(const std::filesystem::path& dir, const std::string& name) {
+    Shot s;
+    s.name = name;
+    int n = 0;
+    unsigned char* px = stbi_load((dir / (name + ".png")).c_str(), &s.width, &s.height, &n, 3);
+    if (px) s.rgb.assign(px, px + size_t(s.width) * size_t(s.height) * 3);
+    stbi_image_free(px);
+    return s;
+}
+
+size_t Colours(const Shot& s) {
+    std::set<int> seen;
+    for (size_t i = 0; i + 2 < s.rgb.size(); i += 3 * 13)
+        seen.insert(s.rgb[i] << 16 | s.rgb[i + 1] << 8 | s.rgb[i + 2]);
+    return seen.size();
+}
+
+// Mean absolute difference per channel, 0 to 255.
+double Difference(const Shot& a, const Shot& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+    return sum / double(a.rgb.size());
+}
+
+// The whole way a player goes: the menu, the garage, then mission 1 entered through the garage and the
+// mission list, once at the lowest and once at the highest quality chosen in the settings panel. Under
+// Xvfb (the ctest entry WindowedTourUnderXvfb) this is a real X window; TIMBERHAUL_EXPECT_VIDEO_DRIVER
+// then makes sure the game did not fall back to drawing offscreen.
+TEST(WindowedSmoke, TourFromTheMenuIntoMissionOneAtBothEndsOfTheQualityRange) {
+    std::string why;
+    if (!GlAvailable(why)) GTEST_SKIP() << "no OpenGL context: " << why;
+    namespace fs = std::filesystem;
+    if (!fs::exists(fs::path(TIMBERHAUL_ASSET_DIR) / "scenes" / "mission1.json"))
+        GTEST_SKIP() << "the game has no mission 1 scene yet";
+    fs::path dir = fs::path(testing::TempDir()) / "timberhaul-e2e-tour";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --data-dir " + (dir / "data").string() +
+                      " --script " + TIMBERHAUL_TEST_ROOT + "/e2e/tour_screens.json --screenshot " +
+                      (dir / "shots").string() + " > " + (dir / "out.txt").string() + " 2> " +
+                      (dir / "log.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
+
+    std::ifstream log(dir / "log.txt");
+    std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    if (const char* expected = std::getenv("TIMBERHAUL_EXPECT_VIDEO_DRIVER"))
+        EXPECT_NE(all.find(std::string("video driver ") + expected), std::string::npos)
+            << all.substr(0, 2000);
+    // Each run screenshot is taken in mission 1 (scene 1): the dump before it says so.
+    std::ifstream out(dir / "out.txt");
+    std::string line;
+    int inMission = 0;
+    while (std::getline(out, line)) inMission += line.find("\"scene\":1") != std::string::npos;
+    EXPECT_EQ(inMission, 2) << "the menu's buttons led into mission 1 both times; see " << (dir / "log.txt");
+
+    std::vector<Shot> shots;
+    for (const char* name : {"menu", "garage", "run_quality0", "run_quality4"}) {
+        shots.push_back(LoadShot(dir / "shots", name));
+        const Shot& s = shots.back();
+        ASSERT_EQ(s.width, 1280) << name;
+        ASSERT_EQ(s.height, 720) << name;
+        EXPECT_GT(Colours(s), 400u) << name << " is a drawn scene, not a blank frame";
+    }
+    for (size_t i = 0; i < shots.size(); ++i)
+        for (size_t j = i + 1; j < shots.size(); ++j)
+            EXPECT_GT(Difference(shots[i], shots[j]), 2.0) << shots[i].name << " and " << shots[j].name;
 }
 
 }  // namespace
