@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -67,6 +68,43 @@ void BM_ForestFrame(benchmark::State& state) {
     state.counters["residentMB"] = ResidentMegabytes();
 }
 BENCHMARK(BM_ForestFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Mission 1 of the game as the player gets it (the scene file with its HUD and minimap), at each quality
+// level, with the widgets drawn on top.
+void BM_MissionFrame(benchmark::State& state) {
+    auto file = std::filesystem::path(TIMBERHAUL_ASSET_DIR) / "scenes" / "mission1.json";
+    if (!std::filesystem::exists(file)) {
+        state.SkipWithError("no mission 1 scene");
+        return;
+    }
+    GlWindow& window = Window();
+    EngineConfig c;
+    c.echoLog = false;
+    c.headless = false;
+    auto engine = CreateGameEngine(c);
+    auto r = std::make_unique<Renderer>(engine->log());
+    Renderer& renderer = *r;
+    engine->AddSystem(std::move(r));
+    engine->AddSystem(std::make_unique<WidgetRenderer>(engine->log(), &renderer, nullptr));
+    engine->input().SetScreenSize(window.DrawableSize());
+    engine->SetQualityLevel(int(state.range(0)));
+    engine->LoadSceneFileNow(file, 1);
+    for (int i = 0; i < 5; ++i) engine->Frame(1.0f / 60);
+    glFinish();
+    for (auto _ : state) {
+        engine->Frame(1.0f / 60);
+        glFinish();
+    }
+    const FrameStats& s = renderer.stats();
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["triangles"] = double(s.triangles);
+    state.counters["treesFull"] = s.treesFull;
+    state.counters["treesBillboard"] = s.treesBillboard;
+    state.counters["grass"] = s.grassTufts;
+    state.counters["terrainChunks"] = s.terrainChunks;
+    state.counters["residentMB"] = ResidentMegabytes();
+}
+BENCHMARK(BM_MissionFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // From nothing to the first drawn frame of the menu (scene 0): engine, renderer, widgets, scene, frame.
 void BM_StartupToFirstMenuFrame(benchmark::State& state) {
