@@ -8,6 +8,7 @@
 #include "engine/store/PrefStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/vehicle/VehicleController.h"
 #include "game/menu/CarSelect.h"
 #include "game/state/Keys.h"
 
@@ -232,6 +233,9 @@ int32_t GameManager::SelectedCar() const {
 Ref<Entity> GameManager::SpawnCar(int32_t index, const Ref<Entity>& at) {
     Entity& car = scene().Instantiate(Car[index]);
     if (Entity* point = at.Get()) car.transform().SetPosition(point->transform().position());
+    // The garage's copies are on show: the menu's keys and touches must not drive them off their stands.
+    for (VehicleController* controller : car.GetComponentsInChildren<VehicleController>(true))
+        controller->inputEnabled = false;
     return RefTo(&car);
 }
 

@@ -91,7 +91,8 @@ private:
     // `saved` if it indexes `Car`, else 0 (the first truck).
     int32_t CarIndex(int32_t saved) const;
     int32_t SelectedCar() const;
-    // A copy of Car[index] standing at the position of `at`, keeping the template's rotation.
+    // A copy of Car[index] standing at the position of `at`, keeping the template's rotation; its
+    // controls take no input.
     Ref<Entity> SpawnCar(int32_t index, const Ref<Entity>& at);
     void DestroyCars();
     // The record of the browsed truck, read from its instance in the garage set.

@@ -51,9 +51,9 @@ TEST_F(MenuSceneTest, FreshInstallationBootsThroughTheLoadingScreenIntoTheSignUp
     EXPECT_TRUE(Shown("Canvas/LoadingPanel"));
     Frames(1);
     // The first frame: the garage, the settings and the badges have taken their saved state.
-    EXPECT_EQ(IntroTruck(), "GarageTruck0");
+    EXPECT_EQ(IntroTruck(), "Ranger");
     EXPECT_TRUE(Garage().IntroCar->activeSelf());
-    EXPECT_EQ(prefs().GetString("GarageTruck0"), "GarageTruck0");
+    EXPECT_EQ(prefs().GetString("Ranger"), "Ranger");
     EXPECT_EQ(prefs().GetString(keys::kControlMode), "Buttons");
     EXPECT_EQ(prefs().GetInt(keys::kSound), 0);
     EXPECT_EQ(prefs().GetInt(keys::kQualityIndex), 0);
@@ -134,35 +134,36 @@ TEST_F(MenuSceneTest, BuyingAndSelectingTruck1WithTheWelcomeGift) {
     EXPECT_TRUE(Shown("SelectCamera"));
     EXPECT_FALSE(Shown("IntroCamera"));
     EXPECT_EQ(TextAt(std::string(kCars) + "ParaButton/DolarInfo"), "10000");
-    EXPECT_EQ(TextAt(std::string(kInfo) + "CarName"), "Forester 200");
+    EXPECT_EQ(TextAt(std::string(kInfo) + "CarName"), "Ranger");
     EXPECT_TRUE(Shown(std::string(kInfo) + "Play"));
 
     ASSERT_TRUE(Press(std::string(kCars) + "Right"));
-    EXPECT_EQ(TextAt(std::string(kInfo) + "CarName"), "Ridgeline 340");
-    EXPECT_EQ(TextAt(std::string(kInfo) + "OzelDolar/Price"), "8000");
+    EXPECT_EQ(TextAt(std::string(kInfo) + "CarName"), "Hauler");
+    EXPECT_EQ(TextAt(std::string(kInfo) + "OzelDolar/Price"), "10000");
     EXPECT_TRUE(Shown(std::string(kInfo) + "Lock"));
     // The select control sits in the hidden Play group: it cannot be pressed before buying.
     EXPECT_FALSE(Press(std::string(kInfo) + "Play/Select"));
     ASSERT_TRUE(Press(std::string(kInfo) + "Lock/Buy"));
-    EXPECT_EQ(prefs().GetInt(keys::kDolar), 2000);
+    // The gift buys truck 1 exactly.
+    EXPECT_EQ(prefs().GetInt(keys::kDolar), 0);
     EXPECT_EQ(prefs().GetInt(keys::kOwnTruckNum), 1);
-    EXPECT_EQ(TextAt(std::string(kCars) + "ParaButton/DolarInfo"), "2000");
+    EXPECT_EQ(TextAt(std::string(kCars) + "ParaButton/DolarInfo"), "0");
     ASSERT_TRUE(Press(std::string(kInfo) + "Play/Select"));
     EXPECT_EQ(prefs().GetInt(keys::kSelectedCarNum), 1);
-    EXPECT_EQ(IntroTruck(), "GarageTruck1");
+    EXPECT_EQ(IntroTruck(), "Hauler");
     EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
     EXPECT_TRUE(Shown("IntroCamera"));
     Frames(1);
-    EXPECT_EQ(Money(), "2000");
+    EXPECT_EQ(Money(), "0");
 
     // The next truck costs more than is left: the warning, nothing charged.
     ASSERT_TRUE(Press(std::string(kMain) + "Garage"));
-    EXPECT_EQ(TextAt(std::string(kInfo) + "CarName"), "Ridgeline 340");
+    EXPECT_EQ(TextAt(std::string(kInfo) + "CarName"), "Hauler");
     ASSERT_TRUE(Press(std::string(kCars) + "Right"));
     ASSERT_TRUE(Press(std::string(kInfo) + "Lock/Buy"));
     EXPECT_TRUE(Shown("Canvas/WarningPanel"));
     EXPECT_FALSE(Shown(std::string(kCars) + "ParaButton"));
-    EXPECT_EQ(prefs().GetInt(keys::kDolar), 2000);
+    EXPECT_EQ(prefs().GetInt(keys::kDolar), 0);
     ASSERT_TRUE(Press("Canvas/WarningPanel/Close"));
     EXPECT_FALSE(Shown("Canvas/WarningPanel"));
     // The money button leads to the shop, which closes to the entrance view.
@@ -172,7 +173,7 @@ TEST_F(MenuSceneTest, BuyingAndSelectingTruck1WithTheWelcomeGift) {
     EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
     EXPECT_TRUE(Shown("Giris"));
     EXPECT_FALSE(Shown("Garaj"));
-    EXPECT_EQ(IntroTruck(), "GarageTruck1");
+    EXPECT_EQ(IntroTruck(), "Hauler");
 }
 
 TEST_F(MenuSceneTest, NegativeMoneyOnEnteringTheMenuIsStoredAsZero) {
@@ -292,6 +293,24 @@ TEST_F(MenuSceneTest, TheCompanyButtonOpensTheProfileWhichFollowsTheSave) {
     ASSERT_TRUE(Press(p + "Close"));
     EXPECT_FALSE(Shown("Canvas/CompanyValuePanel"));
     EXPECT_TRUE(Logged("progress update not sent: no registrationBaseUrl"));
+}
+
+TEST_F(MenuSceneTest, TheTrucksOnShowStandStillWhateverThePlayerPresses) {
+    Returning(0);
+    Boot();
+    ASSERT_TRUE(Press(std::string(kMain) + "Garage"));
+    Seconds(1);
+    Entity* truck = Garage().ActiveCar->FindChild("Tractor");
+    ASSERT_NE(truck, nullptr);
+    Vec3 before = truck->transform().position();
+    engine->input().SetAxis("Vertical", 1);
+    engine->input().SetAxis("Horizontal", 1);
+    Seconds(2);
+    engine->input().SetAxis("Vertical", 0);
+    engine->input().SetAxis("Horizontal", 0);
+    EXPECT_LT((truck->transform().position() - before).Magnitude(), 0.05f);
+    // Standing on the garage floor, not falling through it.
+    EXPECT_GT(truck->transform().position().y, 0.2f);
 }
 
 // The run's NextOpen leaves the bar where it stood when the mission replaced the menu.
