@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLibrary.h"
+#include "engine/render/Lens.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -233,9 +234,11 @@ int32_t GameManager::SelectedCar() const {
 Ref<Entity> GameManager::SpawnCar(int32_t index, const Ref<Entity>& at) {
     Entity& car = scene().Instantiate(Car[index]);
     if (Entity* point = at.Get()) car.transform().SetPosition(point->transform().position());
-    // The garage's copies are on show: the menu's keys and touches must not drive them off their stands.
+    // The garage's copies are on show: the menu's keys and touches must not drive them off their stands,
+    // and the camera a truck brings along for its runs must not take the view from the set's camera.
     for (VehicleController* controller : car.GetComponentsInChildren<VehicleController>(true))
         controller->inputEnabled = false;
+    for (Lens* lens : car.GetComponentsInChildren<Lens>(true)) lens->SetEnabled(false);
     return RefTo(&car);
 }
 

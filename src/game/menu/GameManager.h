@@ -92,7 +92,7 @@ private:
     int32_t CarIndex(int32_t saved) const;
     int32_t SelectedCar() const;
     // A copy of Car[index] standing at the position of `at`, keeping the template's rotation; its
-    // controls take no input.
+    // controls take no input and its own lenses stay off.
     Ref<Entity> SpawnCar(int32_t index, const Ref<Entity>& at);
     void DestroyCars();
     // The record of the browsed truck, read from its instance in the garage set.

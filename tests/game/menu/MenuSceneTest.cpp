@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneLibrary.h"
+#include "engine/render/Lens.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Toggle.h"
 #include "game/GameTestSupport.h"
@@ -311,6 +312,20 @@ TEST_F(MenuSceneTest, TheTrucksOnShowStandStillWhateverThePlayerPresses) {
     EXPECT_LT((truck->transform().position() - before).Magnitude(), 0.05f);
     // Standing on the garage floor, not falling through it.
     EXPECT_GT(truck->transform().position().y, 0.2f);
+}
+
+TEST_F(MenuSceneTest, EachViewIsSeenThroughItsSetsCamera) {
+    Returning(0);
+    Boot();
+    ASSERT_NE(Lens::Main(scene()), nullptr);
+    EXPECT_EQ(Lens::Main(scene())->entity().name(), "IntroCamera");
+    ASSERT_TRUE(Press(std::string(kMain) + "Garage"));
+    Frames(1);
+    ASSERT_NE(Lens::Main(scene()), nullptr);
+    EXPECT_EQ(Lens::Main(scene())->entity().name(), "SelectCamera");
+    ASSERT_TRUE(Press(std::string(kCars) + "Right"));
+    Frames(1);
+    EXPECT_EQ(Lens::Main(scene())->entity().name(), "SelectCamera");
 }
 
 // The run's NextOpen leaves the bar where it stood when the mission replaced the menu.
