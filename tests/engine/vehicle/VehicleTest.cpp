@@ -172,7 +172,8 @@ TEST(Vehicle, LogsFallOffATrailerTippedOver) {
         rb->AddForce({0, 3, 0}, ForceMode::VelocityChange);
         rb->AddTorque(rig.truck().transform().forward() * 4, ForceMode::VelocityChange);
     }
-    rig.Seconds(6);
+    // Looked at before the logs on the ground are cleared away (5 s after they first touch it).
+    rig.Seconds(3.5f);
     EXPECT_LT(Vec3::Dot(rig.trailer().transform().up(), Vec3::Up()), 0.3f);
     EXPECT_EQ(rig.bed().carriedCount(), 0);
     EXPECT_LE(rig.LogsOnBed(), 3);
