@@ -391,15 +391,17 @@ def text(name, content, ax, ay, w, h, x=0, y=0, size=28, color=(1, 1, 1, 1), ali
                                           "alignment": align}]}
 
 
-def button(name, caption, op, ax, ay, w, h, x=0, y=0, color=(0.95, 0.65, 0.15, 1), active=True, children=None):
+def button(name, caption, op, ax, ay, w, h, x=0, y=0, color=(0.95, 0.65, 0.15, 1), active=True, arg=None, target=None):
+    binding = call(op) if target is None else [{"target": target, "call": op}]
+    if arg is not None:
+        binding[0]["arg"] = arg
     e = {"name": name, "components": [rect(ax, ay, w, h, x, y), {"type": "Image", "color": list(color)},
-                                      {"type": "Button", "onClick": call(op)}],
-         "children": ([text("Caption", caption, 0, 0, 0, 0, 0, 0, 26, (0.1, 0.1, 0.1, 1))] if caption else [])}
-    e["children"][0:0] = []
+                                      {"type": "Button", "onClick": binding}],
+         "children": []}
     if caption:
-        e["children"][0]["components"][0] = dict(FULL)
-    if children:
-        e["children"] += children
+        label = text("Caption", caption, 0, 0, 0, 0, 0, 0, 26, (0.1, 0.1, 0.1, 1))
+        label["components"][0] = dict(FULL)
+        e["children"].append(label)
     if not active:
         e["active"] = False
     return e
@@ -480,18 +482,25 @@ def hud(mission):
     pause = {"name": "PauseButton", "components": [rect(1, 1, 90, 90, -60, -60), {"type": "Image", "color": [0, 0, 0, 0.35]},
                                                    {"type": "Button", "onClick": call("StopButton")}],
              "children": [text("Caption", "II", 0.5, 0.5, 80, 80, 0, 0, 40)]}
-    control = {"name": "ControlPanel", "components": [FULL], "children": [pause, light] + touch_controls()}
-    return {"name": "HUD", "components": [{"type": "Canvas"}, cc], "children": [
+    views = {"name": "Views", "components": [rect(1, 1, 90, 210, -60, -215)], "children": [
+        button("Chase", "CAM", "CameraViewControl.ChangeCamera", 0.5, 1, 80, 60, 0, -35, (0.8, 0.8, 0.8, 0.8), arg=0,
+               target="HUD"),
+        button("Hood", "HOOD", "CameraViewControl.ChangeCamera", 0.5, 1, 80, 60, 0, -105, (0.8, 0.8, 0.8, 0.8), arg=1,
+               target="HUD"),
+        button("Top", "TOP", "CameraViewControl.ChangeCamera", 0.5, 1, 80, 60, 0, -175, (0.8, 0.8, 0.8, 0.8), arg=5,
+               target="HUD")]}
+    control = {"name": "ControlPanel", "components": [FULL], "children": [pause, light, views] + touch_controls()}
+    return {"name": "HUD", "components": [{"type": "Canvas"}, cc, {"type": "CameraViewControl"}], "children": [
         {"name": "Clock", "components": [rect(0.5, 1, 200, 70, 0, -50), {"type": "Image", "color": [0, 0, 0, 0.35],
                                                                           "raycastTarget": False}],
          "children": [text("TimeText", "", 0.5, 0.5, 200, 70, 0, 0, 44)]},
-        {"name": "Fuel", "components": [rect(0, 1, 260, 34, 160, -50), {"type": "Image", "color": [0, 0, 0, 0.45],
+        {"name": "Fuel", "components": [rect(0, 1, 260, 34, 210, -50), {"type": "Image", "color": [0, 0, 0, 0.45],
                                                                         "raycastTarget": False}],
          "children": [{"name": "FuelBar", "components": [
              {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [4, 4], "offsetMax": [-4, -4]},
              {"type": "Image", "color": [0, 1, 0, 1], "fillMethod": "Horizontal", "raycastTarget": False}]},
-             text("Caption", "FUEL", 0, 0.5, 60, 30, -40, 0, 20)]},
-        {"name": "MiniMap", "components": [rect(1, 1, 220, 220, -130, -240),
+             text("Caption", "FUEL", 0, 0.5, 70, 30, -42, 0, 20)]},
+        {"name": "MiniMap", "components": [rect(1, 1, 220, 220, -230, -240),
                                            {"type": "Image", "texture": "minimap", "raycastTarget": False}]},
         control,
         button("ParkButton", "PARK", "FillFinishValues", 0.5, 0, 220, 80, 0, 150, (0.2, 0.85, 0.3, 1), active=False),
@@ -557,13 +566,15 @@ def build_scene(index, mission, spawn_lift):
             {"type": "MeshRenderer", "mesh": "box", "material": "Materials/ParkLight", "castShadows": False},
             {"type": "BoxCollider", "isTrigger": True, "size": [1, 16, 1], "center": [0, 8, 0]},
             {"type": "Finish", "ParkLight": "Materials/ParkLight"}]},
-        {"name": "MainCamera", "position": r3(ground((start[0], start[1] - 14), 7)), "rotation": [18, 0, 0],
-         "components": [{"type": "Lens", "fieldOfView": 60, "depth": 0}]},
         {"name": "MiniMapCamera", "position": r3(ground(start, 120)), "rotation": [90, 0, 0], "components": [
             {"type": "Lens", "orthographic": True, "orthographicSize": 70, "targetTexture": "minimap", "depth": -1,
              "clearColor": [0.2, 0.3, 0.2, 1]},
             {"type": "MiniMap", "ofset": [0, 120, 0]}]},
     ]
+    if not trucks_bring_a_camera():
+        # the trucks' templates carry no camera rig yet: a fixed view of the start
+        entities.append({"name": "MainCamera", "position": r3(ground((start[0], start[1] - 14), 7)),
+                         "rotation": [18, 0, 0], "components": [{"type": "Lens", "fieldOfView": 60}]})
     if rain:
         entities.append({"name": "Rain", "position": r3(ground(start, 14)), "components": [
             {"type": "ParticleEmitter", "rate": 900, "area": [36, 1, 36], "velocity": [0, -18, 0], "lifetime": 1.2}]})
@@ -571,6 +582,14 @@ def build_scene(index, mission, spawn_lift):
     entities.append(hud(mission))
     return {"comment": "Mission %d: %s. Written by tools/missions/make_missions.py." % (index, mission["title"]),
             "entities": entities}
+
+
+def trucks_bring_a_camera():
+    for name in TRUCKS:
+        path = os.path.join(ASSETS, "templates", name + ".json")
+        if not os.path.exists(path) or '"Lens"' not in open(path).read():
+            return False
+    return True
 
 
 def water_zone(w):
