@@ -12,3 +12,8 @@ if(XVFB_RUN)
                    $<TARGET_FILE:test_e2e_window> --gtest_filter=WindowedSmoke.*)
   set_tests_properties(WindowedUnderXvfb PROPERTIES TIMEOUT 600)
 endif()
+
+# Every mission headless: delivered by the autopilot, lost in the water, checked, deterministic.
+timberhaul_test(test_e2e
+  ${CMAKE_CURRENT_LIST_DIR}/MissionE2ETest.cpp
+)
