@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <stb_image.h>
+#include <unistd.h>
 
 #include "engine/render/GlWindow.h"
 
@@ -35,7 +36,7 @@ TEST(WindowedSmoke, MenuScreenshotShowsTheSceneAndItsWidgets) {
     std::string why;
     if (!GlAvailable(why)) GTEST_SKIP() << "no OpenGL context: " << why;
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(testing::TempDir()) / "timberhaul-e2e";
+    fs::path dir = fs::path(testing::TempDir()) / ("timberhaul-e2e-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     std::string cmd = std::string(TIMBERHAUL_BIN) + " play --data-dir " + (dir / "data").string() +
@@ -96,7 +97,7 @@ TEST(WindowedSmoke, TourFromTheMenuIntoMissionOneAtBothEndsOfTheQualityRange) {
     namespace fs = std::filesystem;
     if (!fs::exists(fs::path(TIMBERHAUL_ASSET_DIR) / "scenes" / "mission1.json"))
         GTEST_SKIP() << "the game has no mission 1 scene yet";
-    fs::path dir = fs::path(testing::TempDir()) / "timberhaul-e2e-tour";
+    fs::path dir = fs::path(testing::TempDir()) / ("timberhaul-e2e-tour-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     std::string cmd = std::string(TIMBERHAUL_BIN) + " play --data-dir " + (dir / "data").string() +
@@ -107,9 +108,10 @@ TEST(WindowedSmoke, TourFromTheMenuIntoMissionOneAtBothEndsOfTheQualityRange) {
 
     std::ifstream log(dir / "log.txt");
     std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    if (const char* expected = std::getenv("TIMBERHAUL_EXPECT_VIDEO_DRIVER"))
+    if (const char* expected = std::getenv("TIMBERHAUL_EXPECT_VIDEO_DRIVER")) {
         EXPECT_NE(all.find(std::string("video driver ") + expected), std::string::npos)
             << all.substr(0, 2000);
+    }
     // Each run screenshot is taken in mission 1 (scene 1): the dump before it says so.
     std::ifstream out(dir / "out.txt");
     std::string line;
