@@ -17,3 +17,12 @@ endif()
 timberhaul_test(test_e2e
   ${CMAKE_CURRENT_LIST_DIR}/MissionE2ETest.cpp
 )
+
+# A first installation from launch to the first delivery and back, with the registration service on loopback.
+timberhaul_test(test_e2e_first_delivery
+  ${CMAKE_CURRENT_LIST_DIR}/FirstDeliveryTest.cpp
+)
+target_include_directories(test_e2e_first_delivery PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_compile_definitions(test_e2e_first_delivery PRIVATE TIMBERHAUL_E2E_DATA="${CMAKE_CURRENT_LIST_DIR}/data"
+                                            TIMBERHAUL_GAME_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data")
+target_link_libraries(test_e2e_first_delivery PRIVATE PkgConfig::HTTPLIB)
