@@ -4,6 +4,7 @@ timberhaul_test(test_game_camera
   ${CMAKE_CURRENT_LIST_DIR}/CameraViewControlTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Halvor_Camera2Test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Halvor_MobileUIDrag2Test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RigInMissionTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RigStepsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimpleLookAtTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TruckCamTest.cpp
