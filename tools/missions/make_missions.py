@@ -490,7 +490,11 @@ def hud(mission):
         button("Top", "TOP", "CameraViewControl.ChangeCamera", 0.5, 1, 80, 60, 0, -175, (0.8, 0.8, 0.8, 0.8), arg=5,
                target="HUD")]}
     control = {"name": "ControlPanel", "components": [FULL], "children": [pause, light, views] + touch_controls()}
+    # the camera drag pad: first, so that every control lies above it; it draws nothing
+    drag_pad = {"name": "DragPad", "components": [rect(0.2, 0.3, 0, 0, bx=0.8, by=0.85), {"type": "PointerArea"},
+                                                  {"type": "Halvor_MobileUIDrag2"}]}
     return {"name": "HUD", "components": [{"type": "Canvas"}, cc, {"type": "CameraViewControl"}], "children": [
+        drag_pad,
         {"name": "Clock", "components": [rect(0.5, 1, 200, 70, 0, -50), {"type": "Image", "color": [0, 0, 0, 0.35],
                                                                           "raycastTarget": False}],
          "children": [text("TimeText", "", 0.5, 0.5, 200, 70, 0, 0, 44)]},
@@ -561,7 +565,8 @@ def build_scene(index, mission, spawn_lift):
             {"type": "TerrainCollider"}]},
         {"name": "Road", "children": road_pieces(line, heights)},
         {"name": "Water", "children": [water_zone(w) for w in mission["water"]]},
-        {"name": "DeliveryZone", "position": r3(ground(end, 0.0)), "rotation": [0, round(end_heading, 2), 0],
+        # on the trigger layer, which the camera rig's occlusion test leaves out
+        {"name": "DeliveryZone", "layer": "Trigger", "position": r3(ground(end, 0.0)), "rotation": [0, round(end_heading, 2), 0],
          "scale": [12, 0.25, 20], "components": [
             {"type": "MeshRenderer", "mesh": "box", "material": "Materials/ParkLight", "castShadows": False},
             {"type": "BoxCollider", "isTrigger": True, "size": [1, 16, 1], "center": [0, 8, 0]},
@@ -593,7 +598,7 @@ def trucks_bring_a_camera():
 
 
 def water_zone(w):
-    return {"name": w["name"], "position": r3([w["at"][0], w["level"], w["at"][1]]), "rotation": [0, w["yaw"], 0],
+    return {"name": w["name"], "layer": "Water", "position": r3([w["at"][0], w["level"], w["at"][1]]), "rotation": [0, w["yaw"], 0],
             "scale": [w["size"][0], 0.2, w["size"][1]], "components": [
                 {"type": "MeshRenderer", "mesh": "box", "material": "Materials/Water", "castShadows": False},
                 {"type": "BoxCollider", "isTrigger": True, "size": [1, 20, 1], "center": [0, -2.5, 0]},

@@ -17,7 +17,9 @@
 #include "engine/physics/Terrain.h"
 #include "engine/physics/TerrainCollider.h"
 #include "engine/store/PrefStore.h"
-#include "engine/ui/PointerEventData.h"
+#include "engine/ui/UiEventSystem.h"
+#include "engine/ui/UiScript.h"
+#include "game/camera/Halvor_MobileUIDrag2.h"
 #include "game/state/Keys.h"
 
 using namespace th;
@@ -43,6 +45,9 @@ TEST_P(RigInMissionTest, ChaseRigNeverEndsALateUpdateInsideTerrainOrAnObstacle) 
     engine->LoadSceneNow(mission);
     Scene& scene = *engine->scene();
     PhysicsWorld& physics = scene.Service<PhysicsWorld>();
+    UiEventSystem& ui = scene.Service<UiEventSystem>();
+    Entity* pad = scene.Find("HUD/DragPad");
+    ASSERT_NE(pad, nullptr);
 
     Autopilot pilot(*engine);
     Autopilot::Status status = Autopilot::Status::Waiting;
@@ -57,9 +62,9 @@ TEST_P(RigInMissionTest, ChaseRigNeverEndsALateUpdateInsideTerrainOrAnObstacle) 
         ASSERT_NE(rig, nullptr) << "mission " << mission << " has no TruckCam";
         if (sweeping) {
             rig->minOrbitY = -45;
-            PointerEventData drag;
-            drag.delta = {4, 2};  // 0.57 degrees of yaw and 0.29 of pitch a frame
-            rig->OnDrag(drag);
+            // Through the run screen's drag pad, as a finger would: 0.57 degrees of yaw and 0.29 of pitch a
+            // frame once the pad has found the rig.
+            ui.DragOn(*pad, {4, 2});
         }
         if (!rig->playerCar || !rig->playerRigid || rig->lastCameraMode != TruckCam::CameraMode::TPS)
             continue;
@@ -86,6 +91,46 @@ TEST_P(RigInMissionTest, ChaseRigNeverEndsALateUpdateInsideTerrainOrAnObstacle) 
     RecordProperty("pulled_in_frames", pulledIn);
     std::printf("mission %d%s: %d chase frames, %d pulled in front of an obstacle, closest %.2f m\n", mission,
                 sweeping ? " with the orbit swept" : "", chaseFrames, pulledIn, closest);
+}
+
+TEST(RigInMissionSceneTest, TheHudSwitchesTheTrucksRigAndThePadTurnsItAfterTwoSeconds) {
+    EngineConfig c;
+    c.echoLog = false;
+    auto engine = CreateGameEngine(c);
+    engine->types().ResetAllStatics();
+    if (engine->library().SceneCount() <= 1) GTEST_SKIP() << "no mission scene";
+    engine->LoadSceneNow(1);
+    engine->Frame(kDt);
+    Scene& scene = *engine->scene();
+    auto* rig = scene.FindObjectOfType<TruckCam>();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->playerCar.Get(), scene.FindWithTag(tags::kVehicle));
+    EXPECT_TRUE(rig->playerRigid);
+
+    struct Case {
+        const char* button;
+        TruckCam::CameraMode mode;
+    };
+    for (Case v : {Case{"Top", TruckCam::CameraMode::TOP}, Case{"Hood", TruckCam::CameraMode::FPS},
+                   Case{"Chase", TruckCam::CameraMode::TPS}}) {
+        Entity* button = scene.Find(std::string("HUD/ControlPanel/Views/") + v.button);
+        ASSERT_NE(button, nullptr) << v.button;
+        ASSERT_TRUE(PressButton(*button));
+        engine->Frame(kDt);
+        EXPECT_EQ(rig->lastCameraMode, v.mode) << v.button;
+    }
+
+    UiEventSystem& ui = scene.Service<UiEventSystem>();
+    Entity& pad = *scene.Find("HUD/DragPad");
+    ui.DragOn(pad, {35, 0});
+    engine->Frame(kDt);
+    EXPECT_FLOAT_EQ(rig->orbitX, 0);  // before the pad's lookup
+    ui.Release();
+    while (engine->time().time < 2.1) engine->Frame(kDt);
+    EXPECT_EQ(pad.GetComponent<Halvor_MobileUIDrag2>()->halvorcamera.Get(), rig);
+    ui.DragOn(pad, {35, 0});
+    engine->Frame(kDt);
+    EXPECT_FLOAT_EQ(rig->orbitX, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMission, RigInMissionTest,
