@@ -6,9 +6,16 @@ timberhaul_test(test_e2e_window
 # The windowed runs again in a real X window on a virtual display, when Xvfb is installed (scripts/install-deps.sh).
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
+  # Mesa's GLX driver leaves two small allocations behind when it unloads, in frames the leak checker can
+  # no longer name, so the X11 run checks addresses but not leaks; the offscreen run above keeps the leak
+  # check for our own code.
+  set(TIMBERHAUL_XVFB_ASAN "")
+  if(TIMBERHAUL_SANITIZE)
+    set(TIMBERHAUL_XVFB_ASAN "ASAN_OPTIONS=detect_leaks=0")
+  endif()
   add_test(NAME WindowedUnderXvfb
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24"
-                   env SDL_VIDEODRIVER=x11 TIMBERHAUL_EXPECT_VIDEO_DRIVER=x11
+                   env SDL_VIDEODRIVER=x11 TIMBERHAUL_EXPECT_VIDEO_DRIVER=x11 ${TIMBERHAUL_XVFB_ASAN}
                    $<TARGET_FILE:test_e2e_window> --gtest_filter=WindowedSmoke.*)
   set_tests_properties(WindowedUnderXvfb PROPERTIES TIMEOUT 600)
 endif()
