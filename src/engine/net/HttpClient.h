@@ -4,8 +4,10 @@
 // Transfers run on a worker thread; their results wait in a queue until the main thread calls Poll()
 // (the engine loop does, once a frame). Poll is the only place where a request becomes done and where
 // completion callbacks run, so game code reads results and touches game state on the main thread only,
-// at a fixed point of the frame. A routine waits for a request with
-//     co_await WaitUntil([r] { return r->IsDone(); });
+// at a fixed point of the frame. A routine waits for a request with a named awaiter (see WaitUntil in
+// engine/core/Routine.h for why not a temporary):
+//     WaitUntil answered{[r] { return r->IsDone(); }};
+//     co_await answered;
 //
 // Every address is checked (only http:// and https://) and encoded as a whole URI before it is sent:
 // non-ASCII letters in fixed text go out as %XX UTF-8, existing %XX escapes stay. Values inserted into
