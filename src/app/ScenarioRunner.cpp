@@ -155,13 +155,13 @@ void ScenarioRunner::Advance(int frames) {
     }
 }
 
-Component& ScenarioRunner::ComponentAt(const std::string& spec, std::string& rest) {
+Component& ScenarioRunner::ComponentAt(const std::string& address, std::string& rest) {
     // "Type.member", "Path/To/Entity/Type.member"
     Scene* scene = engine_.scene();
     if (!scene) throw ScriptError("no scene is loaded");
-    size_t slash = spec.rfind('/');
-    std::string entityPath = slash == std::string::npos ? "" : spec.substr(0, slash);
-    std::string tail = slash == std::string::npos ? spec : spec.substr(slash + 1);
+    size_t slash = address.rfind('/');
+    std::string entityPath = slash == std::string::npos ? "" : address.substr(0, slash);
+    std::string tail = slash == std::string::npos ? address : address.substr(slash + 1);
     size_t dot = tail.find('.');
     std::string typeName = dot == std::string::npos ? tail : tail.substr(0, dot);
     rest = dot == std::string::npos ? "" : tail.substr(dot + 1);
@@ -189,10 +189,10 @@ Component& ScenarioRunner::ComponentAt(const std::string& spec, std::string& res
     return *found;
 }
 
-Json ScenarioRunner::DumpFields(const std::string& spec) {
+Json ScenarioRunner::DumpFields(const std::string& address) {
     std::string rest;
-    Component& c = ComponentAt(spec, rest);
-    if (!rest.empty()) throw ScriptError("fields:" + spec + ": name a type, not a member");
+    Component& c = ComponentAt(address, rest);
+    if (!rest.empty()) throw ScriptError("fields:" + address + ": name a type, not a member");
     Json j = Json::object();
     j["path"] = c.entity().Path();
     for (const auto& f : c.type().fields) j[f.name] = f.get(c);
@@ -301,27 +301,27 @@ void ScenarioRunner::RunStep(const Json& step) {
         if (!step["set"].is_string() || !step.contains("value"))
             throw ScriptError(
                 "\"set\" takes \"Type::value\", \"Type.field\" or \"Path/Type.field\" and a \"value\"");
-        std::string spec = step["set"].get<std::string>();
-        size_t colons = spec.find("::");
+        std::string address = step["set"].get<std::string>();
+        size_t colons = address.find("::");
         try {
             if (colons != std::string::npos) {
-                const TypeInfo* type = engine_.types().Find(spec.substr(0, colons));
-                if (!type) throw ScriptError("unknown component type '" + spec.substr(0, colons) + "'");
-                const StaticValueInfo* s = type->FindStatic(spec.substr(colons + 2));
+                const TypeInfo* type = engine_.types().Find(address.substr(0, colons));
+                if (!type) throw ScriptError("unknown component type '" + address.substr(0, colons) + "'");
+                const StaticValueInfo* s = type->FindStatic(address.substr(colons + 2));
                 if (!s)
-                    throw ScriptError(type->name + " has no process-wide value '" + spec.substr(colons + 2) +
+                    throw ScriptError(type->name + " has no process-wide value '" + address.substr(colons + 2) +
                                       "'");
                 s->set(step["value"]);
             } else {
                 std::string fieldName;
-                Component& c = ComponentAt(spec, fieldName);
+                Component& c = ComponentAt(address, fieldName);
                 const FieldInfo* f = c.type().FindField(fieldName);
                 if (!f) throw ScriptError(c.TypeName() + " has no field '" + fieldName + "'");
                 SceneResolver resolver(engine_);
                 f->set(c, step["value"], resolver);
             }
         } catch (const DataError& e) {
-            throw ScriptError(spec + ": " + e.what());
+            throw ScriptError(address + ": " + e.what());
         }
     } else if (step.contains("axis")) {
         const Json& a = step["axis"];

@@ -39,8 +39,8 @@ public:
 private:
     void RunStep(const Json& step);
     void Advance(int frames);
-    Component& ComponentAt(const std::string& spec, std::string& rest);
-    Json DumpFields(const std::string& spec);
+    Component& ComponentAt(const std::string& address, std::string& rest);
+    Json DumpFields(const std::string& address);
     void RunPointerStep(const Json& step);
 
     Engine& engine_;
