@@ -17,6 +17,10 @@ public:
     // the first active Halvor_Camera2 when the scene has no TruckCam. Without a rig nothing changes.
     void ChangeCamera(int32_t mode);
 
+    // The key "C" (keyboard C, gamepad Y) steps through the same three views as the HUD buttons:
+    // third-person, hood, top, and round again.
+    void Update() override;
+
     static void Register(TypeRegistry& types);
 };
 

@@ -28,6 +28,24 @@ TEST(CameraViewControlTest, HudButtonsSwitchTheViewOfTheScenesRig) {
     }
 }
 
+TEST(CameraViewControlTest, TheViewKeyStepsThroughChaseHoodAndTop) {
+    auto engine = MakeCameraEngine();
+    engine->LoadSceneFileNow(CameraDataDir() + "/scenes/views.json", 1);
+    Scene& s = *engine->scene();
+    auto* rig = s.Find("Rig")->GetComponent<TruckCam>();
+    engine->Frame(kDt);
+    for (auto expected : {TruckCam::CameraMode::FPS, TruckCam::CameraMode::TOP, TruckCam::CameraMode::TPS}) {
+        engine->input().SetKey("C", true);
+        engine->Frame(kDt);
+        EXPECT_EQ(rig->cameraMode, expected);
+        // Holding the key does not step again; only a new press does.
+        engine->Frame(kDt);
+        EXPECT_EQ(rig->cameraMode, expected);
+        engine->input().SetKey("C", false);
+        engine->Frame(kDt);
+    }
+}
+
 TEST(CameraViewControlTest, FallsBackToTheSecondRigAndWarnsWithoutAny) {
     auto engine = MakeCameraEngine();
     engine->LoadSceneFileNow(CameraDataDir() + "/scenes/views_second_rig.json", 1);
