@@ -83,7 +83,8 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-// Waits until `pred` returns true; checked once a frame (an HTTP request's IsDone, for example).
+// Waits until `pred` returns true; checked once a frame. (For an HTTP request use WaitForRequest in
+// engine/net/HttpClient.h.)
 //
 // With g++ 12, write the awaiter as a named local when the predicate captures anything that is not
 // trivially destructible (a shared_ptr to a request):

@@ -4,10 +4,9 @@
 // Transfers run on a worker thread; their results wait in a queue until the main thread calls Poll()
 // (the engine loop does, once a frame). Poll is the only place where a request becomes done and where
 // completion callbacks run, so game code reads results and touches game state on the main thread only,
-// at a fixed point of the frame. A routine waits for a request with a named awaiter (see WaitUntil in
-// engine/core/Routine.h for why not a temporary):
-//     WaitUntil answered{[r] { return r->IsDone(); }};
-//     co_await answered;
+// at a fixed point of the frame. A routine waits for a request with
+//     co_await WaitForRequest(*request);
+// while it keeps the shared_ptr in a local of its own.
 //
 // Every address is checked (only http:// and https://) and encoded as a whole URI before it is sent:
 // non-ASCII letters in fixed text go out as %XX UTF-8, existing %XX escapes stay. Values inserted into
@@ -25,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Routine.h"
 #include "engine/net/Url.h"
 
 namespace th {
@@ -53,6 +53,22 @@ class HttpRequest {
     friend class HttpClient;
     HttpRequest() = default;
     HttpResult result_;
+};
+
+// Awaiter for a routine: resumes once the request is done. It holds only a plain pointer and so is
+// trivially destructible: g++ 12 destroys the temporaries of a co_await expression twice, which a
+// captured shared_ptr would not survive. The routine keeps the request alive in a local of its own.
+struct WaitForRequest {
+    const HttpRequest* request;
+    explicit WaitForRequest(const HttpRequest& r) : request(&r) {}
+    bool await_ready() const { return request->IsDone(); }
+    void await_suspend(Routine::Handle h) const {
+        const HttpRequest* r = request;
+        h.promise().wait = Routine::WaitKind::Until;
+        h.promise().until = [r] { return r->IsDone(); };
+        h.promise().waitArmed = false;
+    }
+    void await_resume() const noexcept {}
 };
 
 class HttpClient {

@@ -69,10 +69,7 @@ void CmpnyDrvr::cagır() {
 Routine CmpnyDrvr::KayıtOl() {
     std::shared_ptr<HttpRequest> request = RegistrationService::SendSignUp(engine());
     if (!request) co_return;
-    // A named awaiter, not a temporary: g++ 12 destroys the temporaries of a co_await expression twice,
-    // which would release the captured request twice.
-    WaitUntil answered{[request] { return request->IsDone(); }};
-    co_await answered;
+    co_await WaitForRequest(*request);
     const HttpResult& result = request->Result();
     if (!result.ok)
         LogInfo(result.error);
