@@ -31,6 +31,16 @@ struct Plain : PlainBase {
 
 constexpr int kEntities = 1000;
 
+// An engine with the benchmark's component type and an empty scene loaded.
+Scene& EmptyScene(Engine& engine) {
+    Empty::Register(engine.types());
+    auto dir = std::filesystem::temp_directory_path() / "th_bench_scene";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "empty.json") << R"({"entities": []})";
+    engine.LoadSceneFileNow(dir / "empty.json", 1);
+    return *engine.scene();
+}
+
 EngineConfig Quiet() {
     EngineConfig c;
     c.echoLog = false;
@@ -50,12 +60,7 @@ BENCHMARK(BM_PlainVirtualLoopFreshObjects);
 // the engine updates, so the ratio measures what the engine adds and not where the objects live.
 void BM_PlainVirtualLoopSameObjects(benchmark::State& state) {
     Engine engine(Quiet());
-    Empty::Register(engine.types());
-    auto dir = std::filesystem::temp_directory_path() / "th_bench_scene";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "empty.json") << R"({"entities": []})";
-    engine.LoadSceneFileNow(dir / "empty.json", 1);
-    Scene& s = *engine.scene();
+    Scene& s = EmptyScene(engine);
     std::vector<Component*> objects;
     for (int i = 0; i < kEntities; ++i)
         objects.push_back(&s.CreateEntity("E" + std::to_string(i)).AddComponent<Empty>());
@@ -67,12 +72,7 @@ BENCHMARK(BM_PlainVirtualLoopSameObjects);
 // The engine's Update phase for 1,000 entities with one empty Update each.
 void BM_EngineUpdatePhase(benchmark::State& state) {
     Engine engine(Quiet());
-    Empty::Register(engine.types());
-    auto dir = std::filesystem::temp_directory_path() / "th_bench_scene";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "empty.json") << R"({"entities": []})";
-    engine.LoadSceneFileNow(dir / "empty.json", 1);
-    Scene& s = *engine.scene();
+    Scene& s = EmptyScene(engine);
     for (int i = 0; i < kEntities; ++i) s.CreateEntity("E" + std::to_string(i)).AddComponent<Empty>();
     engine.Frame(1.0f / 60);
     for (auto _ : state) s.RunUpdate();
@@ -82,12 +82,7 @@ BENCHMARK(BM_EngineUpdatePhase);
 // A whole engine frame (all phases, no physics) for the same scene.
 void BM_EngineWholeFrame(benchmark::State& state) {
     Engine engine(Quiet());
-    Empty::Register(engine.types());
-    auto dir = std::filesystem::temp_directory_path() / "th_bench_scene";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "empty.json") << R"({"entities": []})";
-    engine.LoadSceneFileNow(dir / "empty.json", 1);
-    Scene& s = *engine.scene();
+    Scene& s = EmptyScene(engine);
     for (int i = 0; i < kEntities; ++i) s.CreateEntity("E" + std::to_string(i)).AddComponent<Empty>();
     for (auto _ : state) engine.Frame(1.0f / 60);
 }
