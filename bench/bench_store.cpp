@@ -150,7 +150,7 @@ void BM_PrefStoreOpen(benchmark::State& state) {
 BENCHMARK(BM_PrefStoreOpen)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration)

@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/format.sh --check
 jobs=$(( $(nproc) > 8 ? 8 : $(nproc) ))
 for preset in default asan; do
   echo "== $preset build" >&2

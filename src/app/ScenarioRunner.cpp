@@ -309,8 +309,8 @@ void ScenarioRunner::RunStep(const Json& step) {
                 if (!type) throw ScriptError("unknown component type '" + address.substr(0, colons) + "'");
                 const StaticValueInfo* s = type->FindStatic(address.substr(colons + 2));
                 if (!s)
-                    throw ScriptError(type->name + " has no process-wide value '" + address.substr(colons + 2) +
-                                      "'");
+                    throw ScriptError(type->name + " has no process-wide value '" +
+                                      address.substr(colons + 2) + "'");
                 s->set(step["value"]);
             } else {
                 std::string fieldName;

@@ -43,13 +43,13 @@ struct HttpResult {
 // then never changes again. Holding or dropping the pointer does not affect the transfer: a dropped
 // request still completes (its callback, if any, still runs), which is what fire-and-forget reports want.
 class HttpRequest {
-  public:
+public:
     using Callback = std::function<void(const HttpResult&)>;
 
     bool IsDone() const { return result_.done; }
     const HttpResult& Result() const { return result_; }
 
-  private:
+private:
     friend class HttpClient;
     HttpRequest() = default;
     HttpResult result_;
@@ -72,7 +72,7 @@ struct WaitForRequest {
 };
 
 class HttpClient {
-  public:
+public:
     struct Options {
         long connectTimeoutMs = 5000;   // time to reach the host; a dead host fails after this
         long totalTimeoutMs = 15000;    // whole transfer, connect included; a silent server fails after this
@@ -109,7 +109,7 @@ class HttpClient {
     // For headless runs and tests that must wait for the network; results still appear only in Poll.
     bool WaitForResults(std::chrono::milliseconds timeout) const;
 
-  private:
+private:
     struct Transfer;
 
     std::shared_ptr<HttpRequest> Start(std::unique_ptr<Transfer> transfer);

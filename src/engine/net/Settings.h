@@ -31,7 +31,7 @@ namespace th {
 class Log;
 
 class Settings {
-  public:
+public:
     // Every key at its default.
     Settings() = default;
 
@@ -45,7 +45,7 @@ class Settings {
     // Every known key, in the order of the table.
     static std::vector<std::string_view> Keys();
 
-  private:
+private:
     std::map<std::string, std::string, std::less<>> values_;  // only the keys the file set
 };
 

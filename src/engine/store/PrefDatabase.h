@@ -15,7 +15,7 @@ namespace th {
 class Log;
 
 class PrefDatabase {
-  public:
+public:
     // `log` must outlive the database; it is used from PrefStore's writer thread too (Log is thread-safe).
     explicit PrefDatabase(Log& log);
     ~PrefDatabase();
@@ -39,7 +39,7 @@ class PrefDatabase {
     // that name is taken, so an earlier damaged copy is never replaced.
     static std::filesystem::path DamagedName(const std::filesystem::path& file);
 
-  private:
+private:
     enum class OpenResult { Ok, Damaged, Unusable };
 
     OpenResult TryOpen(const std::filesystem::path& file, PrefMap& values, std::string& reason);

@@ -31,7 +31,7 @@ class Log;
 class PrefDatabase;
 
 class PrefStore {
-  public:
+public:
     // Opens or creates the SQLite file at `file` ("prefs.sqlite" in the data directory by convention) and
     // loads every value. An empty path keeps the store in memory only (tests). `log` must outlive the store.
     PrefStore(std::filesystem::path file, Log& log);
@@ -69,7 +69,7 @@ class PrefStore {
     // False when the store could not use its file and keeps values in memory only (the log says why).
     bool IsPersistent() const { return database_ != nullptr; }
 
-  private:
+private:
     void QueueChange(std::string_view key, const PrefValue& value);
     bool CommitPending();
     void WriterLoop();

@@ -16,7 +16,7 @@
 namespace th {
 
 class PrefTable {
-  public:
+public:
     struct Slot {
         uint64_t hash = 0;
         bool used = false;
@@ -41,7 +41,7 @@ class PrefTable {
             if (slot.used) visit(slot.key, slot.value);
     }
 
-  private:
+private:
     template <typename Slots>
     static auto FindIn(Slots& slots, std::string_view key) -> decltype(&slots[0].value) {
         const uint64_t hash = HashPrefKey(key);

@@ -12,7 +12,7 @@ namespace th {
 class TypeRegistry;
 
 class Button : public Component {
-  public:
+public:
     bool interactable = true;
     ClickEvent onClick;
 

@@ -19,7 +19,7 @@ namespace th {
 class TypeRegistry;
 
 class Canvas : public Component {
-  public:
+public:
     // The window size the layout was made for, in pixels.
     Vec2 referenceResolution{1280, 720};
     // 0 follows the width, 1 the height; in between a logarithmic blend (0.5: a window twice as wide and

@@ -19,7 +19,7 @@ class Text;
 class TypeRegistry;
 
 class Dropdown : public Component {
-  public:
+public:
     bool interactable = true;
     // Shows the chosen option's text.
     Ref<Text> captionText;
@@ -50,7 +50,7 @@ class Dropdown : public Component {
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     void ShowCaption();
 
     std::vector<std::string> options_;

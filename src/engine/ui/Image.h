@@ -29,7 +29,7 @@ struct FieldTraits<FillMethod> {
 };
 
 class Image : public Component {
-  public:
+public:
     Color color{1, 1, 1, 1};
     // Name of a texture ("" = plain colour); a render texture of a lens with the same target name also
     // shows here.
@@ -48,7 +48,7 @@ class Image : public Component {
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     float fillAmount_ = 1;
 };
 

@@ -22,7 +22,7 @@ class Text;
 class TypeRegistry;
 
 class InputField : public Component {
-  public:
+public:
     bool interactable = true;
     StringEvent onValueChanged;
     StringEvent onEndEdit;
@@ -62,7 +62,7 @@ class InputField : public Component {
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     friend class UiEventSystem;
     std::string Limited(const std::string& text) const;
     void ShowText();

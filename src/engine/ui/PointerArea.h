@@ -10,7 +10,7 @@ namespace th {
 class TypeRegistry;
 
 class PointerArea : public Component {
-  public:
+public:
     bool TakesPointer() const override { return true; }
 
     static void Register(TypeRegistry& types);

@@ -18,7 +18,7 @@ class Canvas;
 class TypeRegistry;
 
 class RectTransform : public Component {
-  public:
+public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     // Reference pixels.

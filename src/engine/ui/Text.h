@@ -41,7 +41,7 @@ struct FieldTraits<TextAlignment> {
 };
 
 class Text : public Component {
-  public:
+public:
     // UTF-8.
     std::string text;
     Color color{50.0f / 255, 50.0f / 255, 50.0f / 255, 1};

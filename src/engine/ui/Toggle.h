@@ -11,7 +11,7 @@ namespace th {
 class TypeRegistry;
 
 class Toggle : public Component {
-  public:
+public:
     bool interactable = true;
     Ref<Entity> graphic;
     BoolEvent onValueChanged;
@@ -27,7 +27,7 @@ class Toggle : public Component {
 
     static void Register(TypeRegistry& types);
 
-  private:
+private:
     void ShowGraphic();
 
     bool isOn_ = true;

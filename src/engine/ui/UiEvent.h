@@ -38,7 +38,7 @@ struct UiBinding {
 };
 
 class UiEventBase {
-  public:
+public:
     const std::vector<UiBinding>& bindings() const { return bindings_; }
     bool empty() const { return bindings_.empty(); }
     void Clear() { bindings_.clear(); }
@@ -52,7 +52,7 @@ class UiEventBase {
     static void Read(UiEventBase& out, const Json& j, RefResolver& resolver, ArgKind dynamicKind);
     Json ToJson() const;
 
-  private:
+private:
     std::vector<UiBinding> bindings_;
 };
 

@@ -31,7 +31,7 @@ class Dropdown;
 class InputField;
 
 class UiEventSystem : public SceneService {
-  public:
+public:
     // Given a screen point (pixels, origin bottom-left), the world entity under it or nullptr.
     using WorldPicker = std::function<Entity*(Vec2 screenPos)>;
 
@@ -68,7 +68,7 @@ class UiEventSystem : public SceneService {
     // Opening another dropdown closes the one that was open.
     void SetExpandedDropdown(Dropdown* dropdown);
 
-  private:
+private:
     struct Press {
         bool active = false;
         int button = 0;

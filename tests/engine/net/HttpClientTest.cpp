@@ -31,7 +31,7 @@ struct Received {
 // A cpp-httplib server on 127.0.0.1 with an ephemeral port; it records every request and stops when the
 // test ends. "/status/N" answers status N with the body "status N"; "/echo" answers with the query.
 class TestServer {
-  public:
+public:
     TestServer() {
         auto record = [this](const httplib::Request& req, httplib::Response& res) {
             {
@@ -75,7 +75,7 @@ class TestServer {
 
     size_t bigBodyBytes = 0;
 
-  private:
+private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -85,7 +85,7 @@ class TestServer {
 
 // A loopback port that takes connections (the kernel completes the handshake) but never answers.
 class SilentServer {
-  public:
+public:
     SilentServer() {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -133,7 +133,7 @@ class SilentServer {
         return recv(fd, &c, 1, 0) <= 0;
     }
 
-  private:
+private:
     int listener_ = -1;
     int port_ = 0;
     std::vector<int> accepted_;
@@ -157,7 +157,7 @@ void PollUntilDone(th::HttpClient& client, const th::HttpRequest& request) {
 }
 
 class HttpClientTest : public ::testing::Test {
-  protected:
+protected:
     th::Log log{false};
     TestServer server;
 };

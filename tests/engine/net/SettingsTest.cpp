@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SettingsTest : public ::testing::Test {
-  protected:
+protected:
     SettingsTest() {
         std::random_device seed;
         dir_ = fs::temp_directory_path() / ("timberhaul-settings-" + std::to_string(seed()));

@@ -23,7 +23,7 @@ namespace {
 using test::RawValue;
 
 class PrefStoreFileTest : public ::testing::Test {
-  protected:
+protected:
     test::ScratchDir dir;
     std::filesystem::path file = dir.Path() / "prefs.sqlite";
     Log log{false};

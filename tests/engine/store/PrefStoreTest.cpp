@@ -12,7 +12,7 @@ namespace th {
 namespace {
 
 class PrefStoreTest : public ::testing::Test {
-  protected:
+protected:
     Log log{false};
     PrefStore store{"", log};
 };

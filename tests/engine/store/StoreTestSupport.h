@@ -17,14 +17,14 @@ namespace th::test {
 
 // A fresh folder under the system's temporary directory, removed with everything in it at the end.
 class ScratchDir {
-  public:
+public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::filesystem::path& Path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
@@ -51,19 +51,19 @@ std::string IntegrityCheck(const std::filesystem::path& file);
 // Holds the file's write lock through a separate connection for as long as it lives, as another copy of the
 // game committing would.
 class WriteLock {
-  public:
+public:
     explicit WriteLock(const std::filesystem::path& file);
     ~WriteLock();
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
 
-  private:
+private:
     ::sqlite3* db_ = nullptr;
 };
 
 // A child process with its standard output on a pipe.
 class ChildProcess {
-  public:
+public:
     explicit ChildProcess(const std::vector<std::string>& args);
     ~ChildProcess();  // kills and reaps a child still running
     ChildProcess(const ChildProcess&) = delete;
@@ -75,7 +75,7 @@ class ChildProcess {
     // Waits for the child to end and returns its raw wait status.
     int Wait();
 
-  private:
+private:
     pid_t pid_ = -1;
     int out_ = -1;
     std::string buffer_;

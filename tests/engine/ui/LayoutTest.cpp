@@ -22,7 +22,7 @@ struct LayoutCase {
 };
 
 class LayoutTest : public UiTest, public testing::WithParamInterface<LayoutCase> {
-  protected:
+protected:
     Entity& MakeCanvas(float match) {
         Entity& root = engine.scene()->CreateEntity("Canvas");
         root.AddComponent<Canvas>().matchWidthOrHeight = match;

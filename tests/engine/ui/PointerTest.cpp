@@ -10,7 +10,7 @@ using Notes = std::vector<std::string>;
 using Kinds = std::vector<std::string>;
 
 class PointerTest : public UiTest {
-  protected:
+protected:
     void SetUp() override { Load("widgets.json"); }
     UiEventSystem& events() { return *engine.scene()->FindService<UiEventSystem>(); }
     DragProbe& pad() { return *E("Canvas/DragPad").GetComponent<DragProbe>(); }

@@ -16,7 +16,7 @@
 namespace th::test {
 
 class Recorder : public Component {
-  public:
+public:
     int32_t count = 0;
     bool flag = false;
     float ratio = 0;
@@ -52,7 +52,7 @@ class Recorder : public Component {
 };
 
 class DragProbe : public Component {
-  public:
+public:
     struct Event {
         std::string kind;
         Vec2 delta;
@@ -80,7 +80,7 @@ class DragProbe : public Component {
 };
 
 class UiTest : public testing::Test {
-  protected:
+protected:
     UiTest();
     static EngineConfig Config();
     Scene& Load(const std::string& file);

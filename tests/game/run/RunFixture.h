@@ -14,7 +14,7 @@
 namespace th::test {
 
 class RunFixture : public testing::Test {
-  protected:
+protected:
     RunFixture() {
         EngineConfig c;
         c.assetDir = std::string(TIMBERHAUL_TEST_ROOT) + "/game/run/data";
