@@ -10,7 +10,9 @@ packages=(
   libbullet-dev libbox2d-dev libimgui-dev libstb-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libcpp-httplib-dev
   nlohmann-json3-dev libspdlog-dev libfmt-dev
-  fonts-dejavu-core xvfb xauth mesa-utils libgl1-mesa-dri libegl1
+  fonts-dejavu-core xvfb xauth mesa-utils libgl1-mesa-dri libegl1 xdg-utils
+  mosquitto mosquitto-clients libmosquitto-dev libpugixml-dev
+  clang libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()
