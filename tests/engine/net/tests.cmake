@@ -1,6 +1,4 @@
 # cpp-httplib serves the loopback test servers; the client under test is libcurl.
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-
 timberhaul_test(test_engine_net
   ${CMAKE_CURRENT_LIST_DIR}/UrlTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HttpClientTest.cpp

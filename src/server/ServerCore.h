@@ -1,0 +1,94 @@
+#pragma once
+// What every endpoint of timberhaul-server shares: the HTTP server (cpp-httplib), the request limits, the
+// one-line request log, the SQLite file and the options. An endpoint is a class of its own file that
+// makes its tables and adds its routes when it is constructed (see RegistrationEndpoint):
+//
+//     core.database().Exec("CREATE TABLE IF NOT EXISTS ...");
+//     core.Get("/Some/Script.php", [this](const httplib::Request& req, httplib::Response& res) {...});
+//
+// Handlers run on the server's worker threads, several at once. Whatever they answer is logged; an
+// exception that escapes one is logged at error level and answered 500, and the server goes on.
+//
+// Answers to what the server does not take, each a short text reason: unknown path 404, a known path with
+// another method 405, a body over the limit 413, a malformed request 400.
+
+#include <httplib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+#include "server/ServerDatabase.h"
+#include "server/ServerOptions.h"
+
+namespace spdlog {
+class logger;
+}
+
+namespace th::server {
+
+class ServerCore {
+public:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    // The database file's name in the data folder.
+    static constexpr const char* kDatabaseFile = "timberhaul-server.sqlite";
+
+    // Makes the data folder when missing and opens the database. Throws std::runtime_error, naming the
+    // folder or file, when either cannot be used.
+    ServerCore(ServerOptions options, std::shared_ptr<spdlog::logger> log);
+    // Stops serving first.
+    ~ServerCore();
+    ServerCore(const ServerCore&) = delete;
+    ServerCore& operator=(const ServerCore&) = delete;
+
+    // Routes, by exact path (as decoded from the request line); one handler per method and path.
+    // Register them all before Listen.
+    void Get(const std::string& path, Handler handler);
+    void Post(const std::string& path, Handler handler);
+
+    // An answer with `status` and `reason` as its text body (the request log shows the reason).
+    static void Reject(httplib::Response& res, int status, std::string_view reason);
+    // A 200 answer with a text body.
+    static void Answer(httplib::Response& res, std::string_view text);
+
+    ServerDatabase& database() { return *database_; }
+    spdlog::logger& log() { return *log_; }
+    const ServerOptions& options() const { return options_; }
+
+    // Binds the listening socket and returns its port (the chosen one with --port 0). Throws
+    // std::runtime_error when the address cannot be bound.
+    int Listen();
+    // Serves requests until Stop. Blocks.
+    void Run();
+    // Serves on a thread of its own (tests, benchmarks); Stop or the destructor ends it.
+    void Start();
+    // Ends serving; safe from any thread, more than once.
+    void Stop();
+
+    int port() const { return port_; }
+    std::string BaseUrl() const;
+
+private:
+    struct Route {
+        Handler get;
+        Handler post;
+    };
+
+    void Dispatch(const std::string& method, const httplib::Request& req, httplib::Response& res);
+    httplib::Server::HandlerResponse Screen(const httplib::Request& req, httplib::Response& res);
+    void LogRequest(const httplib::Request& req, const httplib::Response& res);
+
+    ServerOptions options_;
+    std::shared_ptr<spdlog::logger> log_;
+    std::unique_ptr<ServerDatabase> database_;
+    httplib::Server http_;
+    std::unordered_map<std::string, Route> routes_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace th::server
