@@ -55,6 +55,9 @@ void GameManager::Update() {
         ShowMoney(DolarInfo, 0);
     } else {
         ShowMoney(GirisDolar, money);
+        // The shop's amount follows the balance too: the welcome gift and the social rewards pay in
+        // while the menu is open, and "SHOP $" must not go on showing what the player had before.
+        ShowMoney(DolarInfo, money);
     }
 }
 

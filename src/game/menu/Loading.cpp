@@ -22,6 +22,10 @@ void Show(const Ref<Entity>& e, bool shown) {
 
 }  // namespace
 
+void Loading::Start() {
+    ApplyMusicRule();
+}
+
 void Loading::Update() {
     if (isloading) {
         fillCount += engine().time().deltaTime * kFillRate;
@@ -35,7 +39,11 @@ void Loading::LoadingFinish() {
     int32_t created = engine().prefs().GetInt(keys::kIsCompCreated);
     fillCount = 0;
     Show(LoadingPanel, false);
-    if (created != 0) {
+    if (created != 0 && engine().prefs().GetInt(keys::kIsGiftGiven) == 0 && CompanyGiftPanel) {
+        // The sign-up ends on the gift panel; closing the game there must not lose the gift for good.
+        Show(ParaPanel, false);
+        Show(CompanyGiftPanel, true);
+    } else if (created != 0) {
         Show(ParaPanel, true);
         Show(EntaringPanel, true);
     } else {
@@ -66,6 +74,7 @@ void Loading::Register(TypeRegistry& types) {
         .Field("EntaringPanel", &Loading::EntaringPanel)
         .Field("CompanyPanel", &Loading::CompanyPanel)
         .Field("ParaPanel", &Loading::ParaPanel)
+        .Field("CompanyGiftPanel", &Loading::CompanyGiftPanel)
         .Field("anaSes", &Loading::anaSes)
         .State("isSound", &Loading::isSound)
         .Op("LoadingFinish", &Loading::LoadingFinish);

@@ -11,6 +11,7 @@
 #include "engine/store/PrefStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/vehicle/VehicleController.h"
 #include "game/menu/Loading.h"
 #include "game/run/CarLight.h"
 #include "game/run/MapManager.h"
@@ -46,6 +47,14 @@ void SetLabel(const Ref<Text>& label, const std::string& text) {
 void StopBody(Entity* e) {
     if (!e) return;
     if (auto* rb = e->GetComponent<Rigidbody>()) rb->SetVelocity(Vec3::Zero());
+}
+
+// An ended run takes no more driving from any device: hiding the HUD's controls stops the touch input,
+// but the keyboard, a gamepad and the autopilot reach the truck through the engine's axes.
+void StopDriving(Entity* truck) {
+    if (!truck) return;
+    for (VehicleController* controller : truck->GetComponentsInChildren<VehicleController>(true))
+        controller->inputEnabled = false;
 }
 
 }  // namespace
@@ -111,6 +120,8 @@ void CanvasControl::Update() {
         Invoke("FillGameOverValues", 2.0f);
         isGameover = true;
     }
+    // Every frame, since the truck is looked up every frame.
+    if (RunIsOver()) StopDriving(Truck.Get());
 }
 
 void CanvasControl::ShowTime() {
@@ -148,6 +159,7 @@ void CanvasControl::FillFinishValues() {
     if (RunIsOver()) return;
     isDelivered = true;
     isStopped = false;
+    StopDriving(scene().FindWithTag(tags::kVehicle));
     SilenceAmbient();
     SetShown(ParkButton, false);
     SetShown(ControlPanel, false);

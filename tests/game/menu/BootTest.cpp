@@ -1,3 +1,4 @@
+#include <climits>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -34,19 +35,50 @@ TEST_F(BootTest, FreshInstallationFillsTheBarIn2Point5SecondsThenOpensTheSignUp)
     EXPECT_TRUE(Single<Loading>().isSound);
 }
 
-TEST_F(BootTest, AfterSignUpTheBarOpensTheMainPanelWithTheMoney) {
+// What the full bar opens follows the sign-up and the gift: a player who founded the company but closed
+// the game on the gift panel is brought back to the gift, not to a main panel with no way to it.
+TEST_F(BootTest, TheFullBarOpensTheSignUpTheGiftOrTheMainPanel) {
+    struct Case {
+        int32_t created, gift;
+        const char* opened;
+        bool money;
+    };
+    const Case cases[] = {
+        {0, 0, "CompanyPanel", false}, {0, 2, "CompanyPanel", false}, {2, 0, "CompanyGiftPanel", false},
+        {2, 2, "EnteringPanel", true}, {1, 1, "EnteringPanel", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("isCompCreated " + std::to_string(c.created) + ", isGiftGiven " +
+                     std::to_string(c.gift));
+        prefs().SetInt(keys::kIsCompCreated, c.created);
+        prefs().SetInt(keys::kIsGiftGiven, c.gift);
+        Loading::isloading = true;
+        Loading::fillCount = 0;
+        LoadFile("boot.json");
+        Seconds(2.6f);
+        EXPECT_FALSE(Shown("Canvas/LoadingPanel"));
+        for (const char* panel : {"CompanyPanel", "CompanyGiftPanel", "EnteringPanel"})
+            EXPECT_EQ(Shown(std::string("Canvas/") + panel), std::string(panel) == c.opened) << panel;
+        EXPECT_EQ(Shown("Canvas/ParaPanel"), c.money);
+    }
+    // The gift offered again pays as it would have after the sign-up.
     prefs().SetInt(keys::kIsCompCreated, 2);
+    prefs().SetInt(keys::kIsGiftGiven, 0);
+    prefs().SetInt(keys::kDolar, 0);
+    Loading::isloading = true;
     LoadFile("boot.json");
     Seconds(2.6f);
-    EXPECT_FALSE(Shown("Canvas/LoadingPanel"));
+    ASSERT_TRUE(Press("Canvas/CompanyGiftPanel/Start"));
+    EXPECT_EQ(prefs().GetInt(keys::kDolar), 10000);
+    EXPECT_EQ(prefs().GetInt(keys::kIsGiftGiven), 2);
     EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
     EXPECT_TRUE(Shown("Canvas/ParaPanel"));
-    EXPECT_FALSE(Shown("Canvas/CompanyPanel"));
 }
 
 // The run's NextOpen leaves the bar where it stood when the mission replaced the menu; MainMenu zeroes it.
 TEST_F(BootTest, ABarLeftPartlyFullResumesFromWhereItStood) {
     prefs().SetInt(keys::kIsCompCreated, 2);
+    prefs().SetInt(keys::kIsGiftGiven, 2);
     for (float start : {88.0f, 0.0f}) {
         SCOPED_TRACE(start);
         Loading::isloading = true;
@@ -60,7 +92,9 @@ TEST_F(BootTest, ABarLeftPartlyFullResumesFromWhereItStood) {
     }
 }
 
-TEST_F(BootTest, TheMusicFollowsTheSavedSoundOnceTheBarHasFinished) {
+// A player who turned the sound off must not hear the music behind the loading bar: the saved setting
+// applies from the scene's first frame, before anything is heard.
+TEST_F(BootTest, TheMusicFollowsTheSavedSoundFromTheFirstFrame) {
     struct Case {
         int32_t sound;
         bool sceneEnabled;
@@ -75,13 +109,14 @@ TEST_F(BootTest, TheMusicFollowsTheSavedSoundOnceTheBarHasFinished) {
         Loading::fillCount = 0;
         LoadFile("boot.json");
         Music().SetEnabled(c.sceneEnabled);
-        Seconds(1);
-        // The rule waits for the bar.
-        EXPECT_EQ(Music().enabled(), c.sceneEnabled);
-        Seconds(1.6f);
+        Frames(1);
+        EXPECT_EQ(Music().enabled(), c.expected);
+        EXPECT_EQ(Music().isPlaying(), c.expected);
+        Seconds(2.6f);
+        EXPECT_FALSE(Loading::isloading);
         EXPECT_EQ(Music().enabled(), c.expected);
     }
-    // From then on the music follows "Sound" within a frame.
+    // Once the bar has finished the music follows "Sound" within a frame.
     prefs().SetInt(keys::kSound, 1);
     Frames(1);
     EXPECT_FALSE(Music().enabled());
@@ -132,6 +167,7 @@ TEST_F(BootTest, BadgesOpenTheMissionsUpToTheHighestFinished) {
 
 TEST_F(BootTest, OpeningAMissionCountsItShowsTheLoadingScreenAndLoadsAfter2Point2Seconds) {
     prefs().SetInt(keys::kIsCompCreated, 2);
+    prefs().SetInt(keys::kIsGiftGiven, 2);
     prefs().SetInt(keys::kMissionIndexNum, 2);
     prefs().SetInt(keys::kGecisSayi, 4);
     LoadFile("boot.json");
@@ -152,6 +188,32 @@ TEST_F(BootTest, OpeningAMissionCountsItShowsTheLoadingScreenAndLoadsAfter2Point
     EXPECT_TRUE(Loading::isloading);
     EXPECT_NEAR(Loading::fillCount, 88, 1);
     EXPECT_EQ(prefs().GetInt(keys::kGecisSayi), 5);
+}
+
+// A mission button wired to a scene the build table lacks (the test table holds scenes 0 to 3) must not
+// count a start, cover the menu with the loading screen or leave the mission list under the main panel.
+TEST_F(BootTest, OpeningASceneOutsideTheBuildTableChangesNothing) {
+    prefs().SetInt(keys::kIsCompCreated, 2);
+    prefs().SetInt(keys::kIsGiftGiven, 2);
+    prefs().SetInt(keys::kGecisSayi, 4);
+    LoadFile("boot.json");
+    Seconds(2.6f);
+    At("Canvas/EnteringPanel").SetActive(false);
+    ASSERT_TRUE(Shown("Canvas/MissionPanel"));
+    for (int32_t index : {4, 99, -1, INT32_MIN}) {
+        SCOPED_TRACE(index);
+        engine->log().TakeCaptured();
+        Single<MissionPanelKontrol>().OpenMission(index);
+        EXPECT_EQ(
+            CountLogged("scene " + std::to_string(index) + " is not in the build table", LogLevel::Error), 1);
+        Seconds(3);
+        EXPECT_EQ(engine->currentSceneIndex(), 0);
+        EXPECT_EQ(prefs().GetInt(keys::kGecisSayi), 4);
+        EXPECT_FALSE(Shown("Canvas/LoadingPanel"));
+        EXPECT_FALSE(Loading::isloading);
+        EXPECT_TRUE(Shown("Canvas/MissionPanel"));
+        EXPECT_FALSE(Shown("Canvas/EnteringPanel"));
+    }
 }
 
 }  // namespace

@@ -162,6 +162,8 @@ TEST_F(GarageTest, BuyingWithExactlyThePriceSucceedsAndOneDollarLessChangesNothi
     }
 }
 
+// Both money displays follow the balance: a player given the welcome gift or a social reward must not
+// see "SHOP $ 0" under "$ 10000".
 TEST_F(GarageTest, MoneyReceivedWhileTheMenuIsOpenIsShownNextFrameAndSpent) {
     prefs().SetInt(keys::kDolar, 10000);
     LoadFile("garage.json");
@@ -170,8 +172,7 @@ TEST_F(GarageTest, MoneyReceivedWhileTheMenuIsOpenIsShownNextFrameAndSpent) {
     prefs().SetInt(keys::kDolar, prefs().GetInt(keys::kDolar) + 5000);
     Frames(1);
     EXPECT_EQ(TextAt("Canvas/EnteringPanel/ParaPanel/GirisDolar"), "15000");
-    // The garage label is refreshed at scene start and after a purchase only.
-    EXPECT_EQ(TextAt(std::string(kPanel) + "DolarInfo"), "10000");
+    EXPECT_EQ(TextAt(std::string(kPanel) + "DolarInfo"), "15000");
     BrowseTo(1);
     ASSERT_TRUE(Press(std::string(kPanel) + "Lock/Buy"));
     EXPECT_EQ(prefs().GetInt(keys::kDolar), 0);

@@ -109,6 +109,9 @@ TEST_F(MenuSceneTest, SignUpThenTheWelcomeGiftOpensTheMainPanelWith10000) {
     EXPECT_TRUE(Shown("Canvas/ParaPanel"));
     Frames(1);
     EXPECT_EQ(Money(), "10000");
+    // The garage's shop amount shows the gift too.
+    ASSERT_TRUE(Press(std::string(kMain) + "Garage"));
+    EXPECT_EQ(TextAt(std::string(kCars) + "ParaButton/DolarInfo"), "10000");
 
     // The next launch goes straight to the main panel.
     engine->types().ResetAllStatics();
@@ -117,6 +120,25 @@ TEST_F(MenuSceneTest, SignUpThenTheWelcomeGiftOpensTheMainPanelWith10000) {
     EXPECT_TRUE(Shown("Canvas/ParaPanel"));
     EXPECT_FALSE(Shown("Canvas/CompanyPanel"));
     EXPECT_EQ(Money(), "10000");
+}
+
+// Closing the game on the gift panel must not lose the gift: the next start offers it again.
+TEST_F(MenuSceneTest, AGiftLeftOnTheTableIsOfferedAtTheNextStart) {
+    Boot();
+    ASSERT_TRUE(Type(std::string(kSignUp) + "CompanyInput", "Kaya Nakliyat"));
+    ASSERT_TRUE(Type(std::string(kSignUp) + "DriverInput", "Ali Veli"));
+    ASSERT_TRUE(Press(std::string(kSignUp) + "Create"));
+    ASSERT_TRUE(Shown("Canvas/CompanyGiftPanel"));
+
+    engine->types().ResetAllStatics();
+    Boot();
+    EXPECT_TRUE(Shown("Canvas/CompanyGiftPanel"));
+    EXPECT_FALSE(Shown("Canvas/EnteringPanel"));
+    EXPECT_FALSE(Shown("Canvas/CompanyPanel"));
+    ASSERT_TRUE(Press("Canvas/CompanyGiftPanel/Start"));
+    EXPECT_EQ(prefs().GetInt(keys::kDolar), 10000);
+    EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
+    EXPECT_TRUE(Shown("Canvas/ParaPanel"));
 }
 
 TEST_F(MenuSceneTest, TheNameInputsStopAtTheirCharacterLimit) {

@@ -3,4 +3,5 @@ timberhaul_test(test_game_run
   ${CMAKE_CURRENT_LIST_DIR}/MapManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZonesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LightsRainMiniMapTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RunEndTest.cpp
 )
