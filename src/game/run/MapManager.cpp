@@ -1,10 +1,12 @@
 #include "game/run/MapManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/store/PrefStore.h"
+#include "game/run/Woods.h"
 #include "game/state/Keys.h"
 
 namespace th {
@@ -25,11 +27,16 @@ void MapManager::Start() {
         Entity& truck = scene().Instantiate(Cars[ActiveCarNum]);
         // The copy keeps its template's rotation; only the position comes from the spawn point.
         if (SpawnPoint) truck.transform().SetPosition(SpawnPoint->transform().position());
+        // The cargo arrives with the truck: its logs join those the scene lists.
+        for (th::Woods* log : truck.GetComponentsInChildren<th::Woods>(true)) {
+            Ref<Entity> entry = RefTo(&log->entity());
+            if (std::find(Woods.begin(), Woods.end(), entry) == Woods.end()) Woods.push_back(entry);
+        }
     }
     enviorment =
         entity().GetComponent<AudioSource>() ? RefOf(*entity().GetComponent<AudioSource>()) : nullptr;
     WoodNum = 15;
-    LogInfo("Woods.Length " + std::to_string(Woods.size()));
+    LogInfo("Woods.Length" + std::to_string(Woods.size()));
     int32_t sound = engine().prefs().GetInt(keys::kSound);
     if (enviorment && sound == 0) enviorment->SetEnabled(true);
     if (enviorment && sound == 1) enviorment->SetEnabled(false);

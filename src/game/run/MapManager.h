@@ -18,7 +18,8 @@ public:
     // The truck templates, in the order of their CarIndexNum (the value saved as "SelectedCarNum").
     std::vector<TemplateRef> Cars;
     Ref<Entity> SpawnPoint;
-    // The mission's cargo logs; only their number is used, for the diagnostic log.
+    // The mission's cargo logs: those the scene lists and, once the truck is placed, the logs it brings
+    // on its trailer. Only their number is used, for the diagnostic log.
     std::vector<Ref<Entity>> Woods;
     // The cargo count the run controller pays for and charges for: 15 from the start of a mission's
     // level setup on, whatever number of logs the mission holds or delivers.

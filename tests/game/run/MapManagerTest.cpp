@@ -21,7 +21,42 @@ TEST_F(MapManagerTest, PlacesTheSelectedTruckAtTheSpawnPointWithItsTemplateRotat
     EXPECT_EQ(State(One<MapManager>(), "ActiveCarNum"), 1);
     EXPECT_EQ(S().FindWithTag("Vehicle"), &truck);
     EXPECT_EQ(Static("MapManager", "WoodNum"), 15);
-    EXPECT_TRUE(Logged("Woods.Length 3"));
+}
+
+// The logs a mission holds are those its scene lists plus those the placed truck brings on its trailer;
+// the level setup logs their number directly after "Woods.Length".
+TEST_F(MapManagerTest, WoodsHoldsTheSceneLogsAndThePlacedTrucksCargo) {
+    struct Case {
+        int32_t truck;
+        size_t logs;
+    };
+    for (const Case c : {Case{0, 3}, Case{1, 5}}) {
+        SCOPED_TRACE("truck " + std::to_string(c.truck));
+        E().log().TakeCaptured();
+        Prefs().SetInt(keys::kSelectedCarNum, c.truck);
+        Load(1);
+        Frames(1);
+        const auto& woods = One<MapManager>().Woods;
+        ASSERT_EQ(woods.size(), c.logs);
+        for (const auto& log : woods) EXPECT_TRUE(log) << "every entry names a log of the scene";
+        EXPECT_EQ(LoggedCount("Woods.Length" + std::to_string(c.logs)), 1);
+        if (c.truck == 1) {
+            EXPECT_EQ(woods[3].Get(), S().Find("TestTruck1/Trailer/Log1"));
+            EXPECT_EQ(woods[4].Get(), S().Find("TestTruck1/Trailer/Log2"));
+        }
+    }
+}
+
+// The shipped missions list no logs of their own: all fifteen come with the truck.
+TEST(MapManagerInMissionTest, TheMissionsCountTheFifteenLogsTheTruckBrings) {
+    EngineConfig c;
+    c.echoLog = false;
+    auto engine = CreateGameEngine(c);
+    engine->types().ResetAllStatics();
+    engine->LoadSceneNow(1);
+    engine->Frame(1.0f / 60.0f);
+    EXPECT_EQ(engine->scene()->FindObjectOfType<MapManager>()->Woods.size(), 15u);
+    EXPECT_TRUE(engine->log().Contains("Woods.Length15"));
 }
 
 TEST_F(MapManagerTest, SavedSoundSwitchesTheAmbientSound) {
