@@ -96,12 +96,22 @@ void WindowInput::Handle(const SDL_Event& ev) {
         case SDL_FINGERUP: {
             // Touch coordinates are fractions of the window, from the top-left.
             Vec2 p{ev.tfinger.x * drawable_.x, (1 - ev.tfinger.y) * drawable_.y};
-            if (ev.type == SDL_FINGERDOWN)
+            if (ev.type == SDL_FINGERDOWN && !fingerDown_) {
+                fingerDown_ = true;
+                primaryFinger_ = ev.tfinger.fingerId;
+            }
+            bool primary = fingerDown_ && ev.tfinger.fingerId == primaryFinger_;
+            if (ev.type == SDL_FINGERDOWN) {
                 in.PointerDown(p, 0);
-            else if (ev.type == SDL_FINGERUP)
+            } else if (ev.type == SDL_FINGERUP) {
                 in.PointerUp(p, 0);
-            else
+                if (primary) fingerDown_ = false;
+            } else {
                 in.PointerMove(p);
+                // In the same units as the mouse's movement (window points), so a drag across the
+                // screen turns things as far whether it is made with a finger or the mouse.
+                if (primary) mouseDx_ += ev.tfinger.dx * window_.x;
+            }
             break;
         }
         case SDL_KEYDOWN:

@@ -1,9 +1,10 @@
 #pragma once
 // Turns SDL events into the engine's input: mouse and touch as the pointer (pixels, origin bottom-left,
 // y upward), keyboard and gamepad as the axes "Horizontal" and "Vertical" (arrows, WASD, left stick,
-// triggers), "Mouse X" (this frame's horizontal mouse movement), the button "Fire1" (left Ctrl, gamepad A)
-// and the keys "Space", "LeftShift", "Escape", "C" and "V" (camera views; gamepad Y and X), and typed text
-// into the focused text input.
+// triggers), "Mouse X" (this frame's horizontal movement of the mouse or of the first finger on the
+// screen, so that a touch drag spins and orbits what a mouse drag does), the button "Fire1" (left Ctrl,
+// gamepad A) and the keys "Space", "LeftShift", "Escape", "C" and "V" (camera views; gamepad Y and X), and
+// typed text into the focused text input.
 
 #include <map>
 
@@ -39,6 +40,9 @@ private:
     Vec2 window_{1280, 720};
     std::map<SDL_Keycode, bool> held_;
     float mouseDx_ = 0;
+    // The finger that works as the pointer and moves "Mouse X"; further fingers are ignored.
+    SDL_FingerID primaryFinger_ = 0;
+    bool fingerDown_ = false;
     float lastHorizontal_ = 0, lastVertical_ = 0, lastMouseX_ = 0;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
 };

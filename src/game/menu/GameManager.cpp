@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLibrary.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Lens.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/Image.h"
@@ -236,11 +237,20 @@ int32_t GameManager::SelectedCar() const {
 
 Ref<Entity> GameManager::SpawnCar(int32_t index, const Ref<Entity>& at) {
     Entity& car = scene().Instantiate(Car[index]);
-    if (Entity* point = at.Get()) car.transform().SetPosition(point->transform().position());
+    if (Entity* point = at.Get()) {
+        // The copy stands on its spawn point and goes where the point goes (the garage's display stand
+        // turns when the player drags the truck round), keeping its template's rotation on the stand.
+        Quat rotation = car.transform().localRotation();
+        car.transform().SetParent(&point->transform(), false);
+        car.transform().SetLocalPosition(Vec3::Zero());
+        car.transform().SetLocalRotation(rotation);
+    }
     // The garage's copies are on show: the menu's keys and touches must not drive them off their stands,
-    // and the camera a truck brings along for its runs must not take the view from the set's camera.
+    // they stand still and turn with their stand instead of being pushed about by physics, and the camera
+    // a truck brings along for its runs must not take the view from the set's camera.
     for (VehicleController* controller : car.GetComponentsInChildren<VehicleController>(true))
         controller->inputEnabled = false;
+    for (Rigidbody* body : car.GetComponentsInChildren<Rigidbody>(true)) body->isKinematic = true;
     for (Lens* lens : car.GetComponentsInChildren<Lens>(true)) lens->SetEnabled(false);
     return RefTo(&car);
 }

@@ -1,9 +1,11 @@
 // The real menu scene (assets/scenes/menu.json, scene 0) through the real loop: what a player sees and
 // what is saved, from a fresh installation on.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "app/PointerPicker.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneLibrary.h"
 #include "engine/render/Lens.h"
@@ -334,6 +336,62 @@ TEST_F(MenuSceneTest, TheTrucksOnShowStandStillWhateverThePlayerPresses) {
     EXPECT_LT((truck->transform().position() - before).Magnitude(), 0.05f);
     // Standing on the garage floor, not falling through it.
     EXPECT_GT(truck->transform().position().y, 0.2f);
+}
+
+// The garage's display stand: a drag across the truck on show spins the stand, the truck turns with it
+// and stays on it, and the stand slows to a stop by itself once the finger is lifted.
+TEST_F(MenuSceneTest, DraggingTheTruckOnShowSpinsItOnItsStand) {
+    Returning(0);
+    Boot();
+    ASSERT_TRUE(Press(std::string(kMain) + "Garage"));
+    Frames(10);
+    Entity& stand = At("Garaj/Stand");
+    Entity* tractor = Garage().ActiveCar->FindChild("Tractor");
+    ASSERT_NE(tractor, nullptr);
+    const Vec3 centre = stand.transform().position();
+    const Vec3 offset = tractor->transform().position() - centre;
+    const float standYaw = stand.transform().eulerAngles().y;
+    const float truckYaw = tractor->transform().eulerAngles().y;
+
+    // The player presses on the truck in the middle of the screen and drags to the left, as the window
+    // reports a mouse or finger drag: pointer movement and "Mouse X" together.
+    Input& input = engine->input();
+    Vec2 pointer = input.screenSize() * 0.5f;
+    input.PointerDown(pointer, 0);
+    Frames(1);
+    Entity* pressed = PickEntityUnderPointer(scene(), pointer);
+    ASSERT_NE(pressed, nullptr);
+    EXPECT_EQ(pressed->Path().rfind(Garage().ActiveCar->Path() + "/", 0), 0u) << pressed->Path();
+    for (int i = 0; i < 20; ++i) {
+        pointer.x -= 12;
+        input.PointerMove(pointer);
+        input.SetAxis("Mouse X", -1.2f);
+        Frames(1);
+    }
+    input.SetAxis("Mouse X", 0);
+    input.PointerUp(pointer, 0);
+    Frames(1);
+    auto yawTurned = [](float from, float to) {
+        float d = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
+        return d;
+    };
+    const float turned = yawTurned(standYaw, stand.transform().eulerAngles().y);
+    // The torque is (0, -1, 0) × Mouse X: a drag to the left raises the stand's yaw.
+    EXPECT_GT(turned, 5.0f);
+    EXPECT_NEAR(yawTurned(truckYaw, tractor->transform().eulerAngles().y), turned, 0.5f);
+    const Vec3 turnedOffset = tractor->transform().position() - stand.transform().position();
+    EXPECT_NEAR(turnedOffset.Magnitude(), offset.Magnitude(), 0.01f) << "the truck stays on its stand";
+    EXPECT_NEAR((stand.transform().position() - centre).Magnitude(), 0.0f, 1e-4f) << "the stand stays put";
+
+    // Released: it coasts on and comes to rest.
+    Seconds(6);
+    const float resting = stand.transform().eulerAngles().y;
+    Seconds(1);
+    EXPECT_NEAR(yawTurned(resting, stand.transform().eulerAngles().y), 0.0f, 0.2f);
+    // The next truck browsed to stands on the stand as the first did.
+    ASSERT_TRUE(Press(std::string(kCars) + "Right"));
+    Frames(2);
+    EXPECT_EQ(Garage().ActiveCar->parent(), stand.FindChild("SpawnPoint"));
 }
 
 TEST_F(MenuSceneTest, EachViewIsSeenThroughItsSetsCamera) {
