@@ -38,13 +38,15 @@ public:
     RecordingServer() {
         auto record = [this](const httplib::Request& req, httplib::Response& res) {
             int n;
+            std::string body;
             {
                 std::lock_guard lock(mutex_);
                 received_.push_back({req.method, req.target, req.path, req.params});
                 n = static_cast<int>(received_.size());
+                body = body_;
             }
             res.status = status.load();
-            res.set_content("answer " + std::to_string(n), "text/plain");
+            res.set_content(body.empty() ? "answer " + std::to_string(n) : body, "text/plain");
         };
         server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
         server_.set_tcp_nodelay(true);
@@ -71,6 +73,11 @@ public:
 
     // The status of every answer from now on.
     std::atomic<int> status{200};
+    // The body of every answer from now on; empty: "answer N" for the N-th request.
+    void SetBody(std::string body) {
+        std::lock_guard lock(mutex_);
+        body_ = std::move(body);
+    }
 
 private:
     httplib::Server server_;
@@ -78,6 +85,7 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::vector<ReceivedRequest> received_;
+    std::string body_;
 };
 
 // Takes connections (the kernel completes the handshake) and never reads or answers.

@@ -53,4 +53,14 @@ private:
     std::vector<LogLine> captured_;
 };
 
+// Text from outside the game (a server's answer, a peer's message, an error text that quotes them, what
+// the player typed) made fit for one log line, so that nobody outside can forge log lines or flood the
+// log: control characters (NUL, tab, line breaks, DEL, the C1 range, the Unicode line and paragraph
+// separators) and bytes that are not UTF-8 are written as escapes (`\n`, `\r`, `\t`, `\xNN`,
+// `\uNNNN`), a backslash as `\\`, and anything beyond `limit` bytes of the result is cut, with a
+// mark that says how long the text was: "... (cut: N bytes in all)". Letters of every language stay
+// as they are. Log every such text through this.
+inline constexpr size_t kOutsideTextLimit = 1024;
+std::string OutsideText(std::string_view text, size_t limit = kOutsideTextLimit);
+
 }  // namespace th

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/Text.h"
@@ -40,10 +41,10 @@ void CmpnyDrvr::CreateButton() {
     }
     PrefStore& prefs = engine().prefs();
     std::string company = TextOf(companyName);
-    LogInfo(company);
+    LogInfo(OutsideText(company));
     prefs.SetString(keys::kCompanyName, company);
     std::string driver = TextOf(driverName);
-    LogInfo(driver);
+    LogInfo(OutsideText(driver));
     prefs.SetString(keys::kDriverName, driver);
     StartRoutine(KayıtOl());
     cagır();
@@ -71,10 +72,12 @@ Routine CmpnyDrvr::KayıtOl() {
     if (!request) co_return;
     co_await WaitForRequest(*request);
     const HttpResult& result = request->Result();
+    // The answer and the error text come from the server: escaped and bounded, they cannot forge or
+    // flood log lines.
     if (!result.ok)
-        LogInfo(result.error);
+        LogInfo(OutsideText(result.error));
     else
-        LogInfo("Form upload complete!" + result.body);
+        LogInfo("Form upload complete!" + OutsideText(result.body));
 }
 
 void CmpnyDrvr::Register(TypeRegistry& types) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/Text.h"
@@ -43,10 +44,11 @@ Routine EnterCompInput::Guncelle() {
     if (!request) co_return;
     co_await WaitForRequest(*request);
     const HttpResult& result = request->Result();
+    // The answer and the error text come from the server: escaped and bounded (see OutsideText).
     if (!result.ok)
-        LogInfo(result.error);
+        LogInfo(OutsideText(result.error));
     else
-        LogInfo("Form upload complete! verı guncellendı" + result.body);
+        LogInfo("Form upload complete! verı guncellendı" + OutsideText(result.body));
 }
 
 void EnterCompInput::Register(TypeRegistry& types) {

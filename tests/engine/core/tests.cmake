@@ -1,4 +1,5 @@
 timberhaul_test(test_engine_core
   ${CMAKE_CURRENT_LIST_DIR}/MathTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LogTest.cpp
 )

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpPollSystem.h"
 #include "engine/ui/InputField.h"
@@ -307,6 +308,49 @@ TEST_F(RegistrationTest, AFailedUpdateLogsItsError) {
     FramesUntilAnswered();
     EXPECT_EQ(CountLogged("HTTP error 500", LogLevel::Info), 1);
     EXPECT_EQ(CountLogged("Form upload complete!", LogLevel::Info), 0);
+}
+
+// A server's answer reaches the log escaped and bounded, through the sign-up and the update alike: a
+// server cannot forge log lines with line breaks or a NUL, nor flood the log with a long answer.
+TEST_F(RegistrationTest, TheServersAnswerIsLoggedEscapedAndCutAtABound) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string logged;  // what follows the fixed text
+    };
+    const std::string huge(4 << 20, 'A');
+    const Case cases[] = {
+        {"a forged line", "ok\n[error] PrefStore: the save was wiped",
+         "ok\\n[error] PrefStore: the save was wiped"},
+        {"control characters", std::string("a\0b\r\tc\x1b[31m\x7f", 12), "a\\x00b\\r\\tc\\x1B[31m\\x7F"},
+        {"a backslash stays readable", "C:\\n", "C:\\\\n"},
+        {"letters stay as they are", "Kayıt tamam: Oğulları", "Kayıt tamam: Oğulları"},
+        {"bytes that are not UTF-8", "\xff\xfe ok", "\\xFF\\xFE ok"},
+        {"4 MiB in one answer", huge,
+         std::string(kOutsideTextLimit, 'A') + "... (cut: 4194304 bytes in all)"},
+    };
+    UseService(server.BaseUrl());
+    prefs().SetString(keys::kDriverName, "Ali");
+    LoadFile("signup.json");
+    Frames(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.SetBody(c.body);
+        engine->log().TakeCaptured();
+        SignUp("Kaya", "Ali");
+        At("Canvas/CompanyValuePanel").SetActive(true);
+        ASSERT_TRUE(Press(std::string(kProfile) + "Close"));
+        FramesUntilAnswered();
+        EXPECT_EQ(CountLogged("\n", LogLevel::Info) + CountLogged(std::string(1, '\0'), LogLevel::Info), 0);
+        bool signUp = false, update = false;
+        for (const std::string& line : InfoLines()) {
+            signUp |= line == "Form upload complete!" + c.logged;
+            update |= line == "Form upload complete! verı guncellendı" + c.logged;
+        }
+        EXPECT_TRUE(signUp);
+        EXPECT_TRUE(update);
+        At("Canvas/CompanyPanel").SetActive(true);
+    }
 }
 
 }  // namespace
