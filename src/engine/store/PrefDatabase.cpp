@@ -221,6 +221,19 @@ PrefDatabase::OpenResult PrefDatabase::TryOpen(const std::filesystem::path& file
     code = sqlite3_step(probe);
     sqlite3_finalize(probe);
     if (code != SQLITE_ROW && code != SQLITE_DONE) return fail(code, existed && IsDamage(code));
+    if (code == SQLITE_DONE) {
+        // A database without our table but with tables of its own belongs to another program (a path
+        // mix-up, a file copied over ours): adopting it would add our table next to its data. It goes
+        // aside like a damaged file; an empty database is ours to set up.
+        std::string foreign;
+        code = ForeignTables(foreign);
+        if (code != SQLITE_DONE) return fail(code, existed && IsDamage(code));
+        if (!foreign.empty()) {
+            fail(SQLITE_ERROR, true);
+            reason = "a SQLite database of another program: no prefs table, but " + foreign;
+            return OpenResult::Damaged;
+        }
+    }
     if (code == SQLITE_ROW) {
         code = ReadAll(file, values);
         if (code != SQLITE_DONE) return fail(code, existed && IsDamage(code));
@@ -248,6 +261,27 @@ PrefDatabase::OpenResult PrefDatabase::TryOpen(const std::filesystem::path& file
         code = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
     if (code != SQLITE_OK) return fail(code, false);
     return OpenResult::Ok;
+}
+
+int PrefDatabase::ForeignTables(std::string& found) {
+    sqlite3_stmt* list = nullptr;
+    int code =
+        sqlite3_prepare_v2(db_, "SELECT type, name FROM sqlite_schema ORDER BY rowid", -1, &list, nullptr);
+    if (code != SQLITE_OK) return code;
+    int count = 0;
+    std::string names;
+    while ((code = sqlite3_step(list)) == SQLITE_ROW) {
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(list, 0));
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(list, 1));
+        if (++count > 3) continue;
+        // The names are the other program's, so they are quoted as outside text.
+        names += (names.empty() ? "" : ", ") + std::string(type != nullptr ? type : "?") + " '" +
+                 OutsideText(name != nullptr ? name : "", 64) + "'";
+    }
+    sqlite3_finalize(list);
+    if (code != SQLITE_DONE) return code;
+    if (count > 0) found = names + (count > 3 ? " and " + std::to_string(count - 3) + " more" : "");
+    return SQLITE_DONE;
 }
 
 int PrefDatabase::ReadAll(const std::filesystem::path& file, PrefMap& values) {

@@ -24,7 +24,8 @@ public:
 
     // Opens `file` (creating it and its folder when missing) and reads every stored value into `values`.
     // An empty path opens a database that lives in memory only. A file that SQLite cannot read, that fails
-    // its consistency check or that lacks our table is reported at error level, renamed to
+    // its consistency check, whose prefs table has another shape, or that lacks our table while holding
+    // tables of its own (another program's database) is reported at error level, renamed to
     // "<file>.damaged-<YYYYmmdd-HHMMSS>" (its write-ahead log and index along with it) and replaced by a
     // fresh file. Returns false, after logging why, when no file can be used at all (for example another
     // process holds it locked, or a damaged file could not be renamed): the caller then keeps values in
@@ -43,6 +44,9 @@ private:
     enum class OpenResult { Ok, Damaged, Unusable };
 
     OpenResult TryOpen(const std::filesystem::path& file, PrefMap& values, std::string& reason);
+    // Describes the schema objects of a database that has no prefs table ("" for an empty one);
+    // SQLITE_DONE on success, else the failing SQLite code.
+    int ForeignTables(std::string& found);
     // Reads every entry into `values`; SQLITE_DONE on success, else the failing SQLite code.
     int ReadAll(const std::filesystem::path& file, PrefMap& values);
     void Close();

@@ -257,6 +257,15 @@ const Damage kDamages[] = {
          test::WriteBytes(file, "");
          test::ExecRaw(file, "CREATE TABLE prefs (name TEXT)");
      }},
+    {"AnotherProgramsDatabase",
+     [](const auto& file) {
+         std::filesystem::remove(file);
+         test::WriteBytes(file, "");
+         test::ExecRaw(
+             file,
+             "CREATE TABLE scores (player TEXT, points INTEGER); INSERT INTO scores VALUES ('Ali', 7);"
+             "CREATE INDEX by_points ON scores (points)");
+     }},
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) {
@@ -304,6 +313,31 @@ TEST_P(PrefStoreDamageTest, DamagedFileIsReportedSetAsideAndReplaced) {
 
 INSTANTIATE_TEST_SUITE_P(Damages, PrefStoreDamageTest, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A database with nothing in it is not another program's: the store sets it up and uses it in place.
+TEST_F(PrefStoreFileTest, AnEmptyDatabaseIsAdopted) {
+    const std::function<void(const std::filesystem::path&)> empties[] = {
+        [](const auto& file) { test::WriteBytes(file, ""); },
+        [](const auto& file) {
+            test::WriteBytes(file, "");
+            test::ExecRaw(file, "PRAGMA user_version = 3");
+        },
+    };
+    for (const auto& make : empties) {
+        std::filesystem::remove(file);
+        make(file);
+        log.TakeCaptured();
+        {
+            PrefStore store(file, log);
+            EXPECT_TRUE(store.IsPersistent());
+            store.SetInt("Dolar", 5);
+        }
+        EXPECT_TRUE(Lines(LogLevel::Error).empty());
+        EXPECT_TRUE(test::DamagedCopies(dir.Path(), "prefs.sqlite").empty());
+        PrefStore reopened(file, log);
+        EXPECT_EQ(reopened.GetInt("Dolar"), 5);
+    }
+}
 
 TEST_F(PrefStoreFileTest, WriteAheadLogGoesAsideWithTheDamagedFile) {
     test::WriteBytes(file, RandomBytes(4096));
