@@ -8,6 +8,7 @@
 #include "app/ScenarioRunner.h"
 #include "engine/core/SceneLibrary.h"
 #include "engine/store/DataDirectory.h"
+#include "engine/store/PrefStore.h"
 
 namespace th {
 
@@ -63,17 +64,15 @@ int Sim(const std::vector<std::string>& args) {
     EngineConfig config;
     config.headless = true;
     // Without --data-dir a scenario runs on an empty store in memory and never touches the player's save.
+    // A folder it was told to use and cannot is the caller's mistake: stop, rather than run in memory.
     if (!dataDir.empty()) {
-        try {
-            config.dataDir = ResolveDataDirectory(dataDir);
-        } catch (const std::exception& e) {
-            std::cerr << "timberhaul: " << e.what() << "\n";
-            return 2;
-        }
+        config.dataDir = ResolveDataDirectory(dataDir);
+        if (int status = CheckDataDirOption(config.dataDir); status != 0) return status;
     }
     if (seed) config.seed = *seed;
     if (!assets.empty()) config.assetDir = assets;
     auto engine = CreateGameEngine(config);
+    if (int status = CheckStoreOption(*engine); status != 0) return status;
     ScenarioRunner runner(*engine, std::cout);
     InstallAutopilot(runner, *engine);
     return runner.RunFile(script, seed);
@@ -127,6 +126,22 @@ int Play(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+int CheckDataDirOption(const std::filesystem::path& dir) {
+    std::string why;
+    if (DataDirectoryUsable(dir, why)) return 0;
+    std::cerr << "timberhaul: --data-dir " << dir << " cannot be used: " << why << "\n";
+    return 2;
+}
+
+int CheckStoreOption(Engine& engine) {
+    // The folder took a file, yet the store may still refuse its own (a folder in its place that cannot
+    // be moved aside, a database another process keeps locked): the run could not keep what it was asked.
+    if (engine.config().dataDir.empty() || engine.prefs().IsPersistent()) return 0;
+    std::cerr << "timberhaul: --data-dir " << engine.config().dataDir
+              << " cannot be used: the saved state cannot be kept there (the log says why)\n";
+    return 2;
+}
 
 int RunCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) return Usage("");

@@ -17,6 +17,13 @@ struct PlayOptions {
     bool fullscreen = false;
 };
 
+class Engine;
+
+// For a --data-dir the user gave: 0 when saves can be kept there, else 2 after a message on standard
+// error naming the folder and the reason. The second checks the store the engine opened in it.
+int CheckDataDirOption(const std::filesystem::path& dir);
+int CheckStoreOption(Engine& engine);
+
 // Runs the game in a window (WindowedGame.cpp).
 int RunWindowedGame(const PlayOptions& options);
 

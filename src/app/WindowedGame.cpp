@@ -112,11 +112,14 @@ bool WindowedGame::HasFocusedField() {
 int RunWindowedGame(const PlayOptions& options) {
     EngineConfig config;
     config.headless = false;
-    try {
+    // A scripted run (QA, screenshots) keeps its store in memory unless told where to keep it, as `sim`
+    // does: its "prefs" steps must never land in the player's real save.
+    if (options.script.empty() || !options.dataDir.empty()) {
         config.dataDir = ResolveDataDirectory(options.dataDir);
-    } catch (const std::exception& e) {
-        std::cerr << "timberhaul: " << e.what() << "\n";
-        return 2;
+        // A folder named on the command line that cannot hold the saves stops the run; the default one
+        // only costs this session its saving, which the log reports.
+        if (!options.dataDir.empty())
+            if (int status = CheckDataDirOption(config.dataDir); status != 0) return status;
     }
     // Touches come as finger events; SDL's mouse copies of them would press every widget twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -135,6 +138,8 @@ int RunWindowedGame(const PlayOptions& options) {
     int status = 0;
     {
         auto engine = CreateGameEngine(config);
+        if (!options.dataDir.empty())
+            if (int check = CheckStoreOption(*engine); check != 0) return check;
         engine->SetUrlOpener([&engine](const std::string& url) {
             if (SDL_OpenURL(url.c_str()) != 0)
                 engine->log().Warning("could not open " + url + ": " + SDL_GetError());

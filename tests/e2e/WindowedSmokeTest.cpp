@@ -57,6 +57,45 @@ TEST(WindowedSmoke, MenuScreenshotShowsTheSceneAndItsWidgets) {
     EXPECT_GT(colours.size(), 500u) << "a drawn menu over a lit scene, not a blank frame";
 }
 
+// A scripted windowed run (QA, screenshots) keeps its store in memory unless it is given --data-dir, as
+// `sim` does: the script's "prefs" steps must not land in the player's real save.
+TEST(WindowedSmoke, AScriptedRunWithoutDataDirLeavesThePlayersSaveAlone) {
+    std::string why;
+    if (!GlAvailable(why)) GTEST_SKIP() << "no OpenGL context: " << why;
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(testing::TempDir()) / ("timberhaul-save-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path save = dir / "xdg" / "timberhaul";
+    auto script = [&](const std::string& name, const std::string& steps) {
+        fs::path file = dir / name;
+        std::ofstream(file) << R"({"steps": [)" << steps << "]}";
+        return file.string();
+    };
+    const std::string bin = TIMBERHAUL_BIN;
+    const std::string log = " > " + (dir / "log.txt").string() + " 2>&1";
+    // The player's save holds 5 dollars.
+    ASSERT_EQ(std::system((bin + " sim " + script("save.json", R"({"prefs": {"Dolar": 5}})") +
+                           " --data-dir " + save.string() + log)
+                              .c_str()),
+              0);
+    // A script run in the window, with the player's data folder where the game would look for it.
+    const std::string env = "XDG_DATA_HOME=" + (dir / "xdg").string() + " HOME=" + dir.string() + " ";
+    ASSERT_EQ(std::system((env + bin + " play --script " +
+                           script("qa.json", R"({"prefs": {"Dolar": 777}}, {"load": 0}, {"frames": 3},
+                                               {"expect": {"prefs.Dolar": 777}})") +
+                           log)
+                              .c_str()),
+              0)
+        << "see " << (dir / "log.txt");
+    EXPECT_EQ(std::system((bin + " sim " + script("check.json", R"({"expect": {"prefs.Dolar": 5}})") +
+                           " --data-dir " + save.string() + log)
+                              .c_str()),
+              0)
+        << "the scripted run changed the player's save";
+    fs::remove_all(dir);
+}
+
 struct Shot {
     std::string name;
     int width = 0, height = 0;

@@ -1,7 +1,11 @@
 #include "engine/store/DataDirectory.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 #include <system_error>
@@ -38,6 +42,33 @@ std::filesystem::path ResolveDataDirectory(const std::filesystem::path& override
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     return directory;
+}
+
+bool DataDirectoryUsable(const std::filesystem::path& directory, std::string& why) {
+    std::error_code error;
+    const auto status = std::filesystem::status(directory, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        why = "it does not exist and cannot be created";
+        return false;
+    }
+    if (error) {
+        why = error.message();
+        return false;
+    }
+    if (status.type() != std::filesystem::file_type::directory) {
+        why = "it is not a folder";
+        return false;
+    }
+    // Permissions alone do not say it (root ignores them, a read-only mount does not show in them): try.
+    const std::filesystem::path probe = directory / (".timberhaul-write-test-" + std::to_string(::getpid()));
+    const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        why = std::string("a file cannot be created in it (") + std::strerror(errno) + ")";
+        return false;
+    }
+    ::close(descriptor);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 }  // namespace th

@@ -2,6 +2,7 @@
 // Where the game keeps its saves on this machine.
 
 #include <filesystem>
+#include <string>
 
 namespace th {
 
@@ -11,5 +12,10 @@ namespace th {
 // Creates the directory and its parents. A directory that cannot be created is still returned: opening the
 // store inside it then fails and is logged with the path, which tells the player more than a failure here.
 std::filesystem::path ResolveDataDirectory(const std::filesystem::path& override);
+
+// Whether saves can be kept in `directory`: it is a folder (ResolveDataDirectory has made it when it
+// could) that takes a new file. On false `why` says what is wrong, for a message that names the folder.
+// Tools that were told where to keep their data use it to stop instead of silently running in memory.
+bool DataDirectoryUsable(const std::filesystem::path& directory, std::string& why);
 
 }  // namespace th
