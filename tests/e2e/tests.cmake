@@ -33,3 +33,8 @@ target_include_directories(test_e2e_first_delivery PRIVATE ${CMAKE_CURRENT_LIST_
 target_compile_definitions(test_e2e_first_delivery PRIVATE TIMBERHAUL_E2E_DATA="${CMAKE_CURRENT_LIST_DIR}/data"
                                             TIMBERHAUL_GAME_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data")
 target_link_libraries(test_e2e_first_delivery PRIVATE PkgConfig::HTTPLIB)
+
+# Every scenario script the README shows, run on the real game.
+timberhaul_test(test_e2e_readme
+  ${CMAKE_CURRENT_LIST_DIR}/ReadmeExamplesTest.cpp
+)
