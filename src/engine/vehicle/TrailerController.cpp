@@ -12,8 +12,11 @@
 namespace th {
 
 void TrailerController::Start() {
-    wheels_ = entity().GetComponentsInChildren<VehicleWheel>();
-    for (auto* w : wheels_) w->Mount(entity());
+    wheels_.clear();
+    for (VehicleWheel* w : entity().GetComponentsInChildren<VehicleWheel>()) {
+        w->Mount(entity());
+        wheels_.push_back(RefOf(*w));
+    }
     FindTractor();
 }
 
@@ -27,6 +30,7 @@ void TrailerController::FindTractor() {
 
 void TrailerController::FixedUpdate() {
     auto* rb = entity().GetComponent<Rigidbody>();
+    std::erase_if(wheels_, [](const Ref<VehicleWheel>& w) { return !w; });
     if (!rb || wheels_.empty()) return;
     if (!tractor_) FindTractor();
     VehicleController* truck = tractor_.Get();
@@ -39,8 +43,8 @@ void TrailerController::FixedUpdate() {
     if (truck) filter.ignore[1] = truck->entity().GetComponent<Rigidbody>();
     filter.syncTransforms = false;
     int braked = 0, grounded = 0;
-    for (auto* w : wheels_)
-        if (w->Cast(world, *rb, filter)) {
+    for (const auto& ref : wheels_)
+        if (VehicleWheel* w = ref.Get(); w && w->Cast(world, *rb, filter)) {
             ++grounded;
             if (w->brake) ++braked;
         }
@@ -49,7 +53,9 @@ void TrailerController::FixedUpdate() {
     // With the truck held at a standstill, the trailer holds too.
     bool hold = truck && truck->holding();
     float sprung = mass / float(wheels_.size());
-    for (auto* w : wheels_) {
+    for (const auto& ref : wheels_) {
+        VehicleWheel* w = ref.Get();
+        if (!w) continue;
         float b = 0;
         if (w->isGrounded() && w->brake) {
             if (braked) b += brakeTotal / float(braked);
@@ -61,7 +67,8 @@ void TrailerController::FixedUpdate() {
 
 void TrailerController::Update() {
     float dt = engine().time().deltaTime;
-    for (auto* w : wheels_) w->UpdatePose(entity(), dt);
+    for (const auto& ref : wheels_)
+        if (VehicleWheel* w = ref.Get()) w->UpdatePose(entity(), dt);
 }
 
 void TrailerController::Register(TypeRegistry& types) {

@@ -19,7 +19,9 @@ public:
     float rollInfluence = 0.5f;
 
     VehicleController* tractor() const { return tractor_.Get(); }
-    const std::vector<VehicleWheel*>& wheels() const { return wheels_; }
+    // The wheels found below the trailer when it started; a wheel destroyed since reads as none and is
+    // dropped at the next step.
+    const std::vector<Ref<VehicleWheel>>& wheels() const { return wheels_; }
 
     void Start() override;
     void FixedUpdate() override;
@@ -30,7 +32,7 @@ public:
 private:
     void FindTractor();
 
-    std::vector<VehicleWheel*> wheels_;
+    std::vector<Ref<VehicleWheel>> wheels_;
     Ref<VehicleController> tractor_;
 };
 

@@ -47,8 +47,8 @@ void VehicleController::Configure() {
     s.finalDrive = FinalDrive();
     float r = 0;
     int driven = 0;
-    for (auto* w : wheels_)
-        if (w->drive) {
+    for (const auto& ref : wheels_)
+        if (VehicleWheel* w = ref.Get(); w && w->drive) {
             r += w->radius;
             ++driven;
         }
@@ -60,11 +60,22 @@ void VehicleController::Configure() {
 }
 
 void VehicleController::Start() {
-    wheels_ = entity().GetComponentsInChildren<VehicleWheel>();
-    for (auto* w : wheels_) w->Mount(entity());
+    wheels_.clear();
+    for (VehicleWheel* w : entity().GetComponentsInChildren<VehicleWheel>()) {
+        w->Mount(entity());
+        wheels_.push_back(RefOf(*w));
+    }
     Configure();
     if (!entity().GetComponent<Rigidbody>())
         LogError("VehicleController on '" + entity().Path() + "' needs a Rigidbody on the same entity");
+}
+
+bool VehicleController::PruneWheels() {
+    size_t before = wheels_.size();
+    std::erase_if(wheels_, [](const Ref<VehicleWheel>& w) { return !w; });
+    // The drivetrain gears for the driven wheels' mean radius.
+    if (wheels_.size() != before) Configure();
+    return !wheels_.empty();
 }
 
 void VehicleController::SetTrailer(Rigidbody* t) {
@@ -94,22 +105,7 @@ void VehicleController::ReadInput(float& vertical, float& horizontal, bool& hand
     horizontal = Clamp(horizontal, -1, 1);
 }
 
-void VehicleController::FixedUpdate() {
-    auto* rb = entity().GetComponent<Rigidbody>();
-    if (!rb || wheels_.empty()) return;
-    if (configuredFor_[0] != motorRating || configuredFor_[1] != accelerationRating ||
-        configuredFor_[2] != brakeRating)
-        Configure();
-    float dt = engine().time().fixedDeltaTime;
-    PhysicsWorld& world = scene().Service<PhysicsWorld>();
-    Vec3 forwardAxis = transform().forward();
-    Vec3 v = rb->velocity();
-    float forwardSpeed = Vec3::Dot(v, forwardAxis);
-    speedKmh_ = forwardSpeed * 3.6f;
-
-    float vertical = 0, horizontal = 0;
-    bool hb = false;
-    if (inputEnabled) ReadInput(vertical, horizontal, hb);
+float VehicleController::UpdatePedals(float vertical, float forwardSpeed, float dt) {
     float throttleWanted = 0, brake = 0;
     if (!reverse_) {
         if (vertical > 0) {
@@ -138,66 +134,96 @@ void VehicleController::FixedUpdate() {
     float rise = Lerp(1.5f, 5.0f, Rating(accelerationRating)) * dt;
     throttle_ = throttleWanted > throttle_ ? std::min(throttleWanted, throttle_ + rise) : throttleWanted;
     brake_ = brake;
-    handbrake_ = hb;
-    steer_ = horizontal;
-    // The governor eases off the throttle over the last 3 km/h before the top speed.
-    float limit = reverse_ ? reverseSpeedKmh : MaxSpeedKmh();
-    float governed = throttle_ * Clamp01((limit - std::fabs(speedKmh_)) / 3.0f);
-
     // Standing still with no pedal pressed, the brakes hold the truck (also on a slope).
     holding_ = vertical == 0 && std::fabs(forwardSpeed) < 0.5f;
+    // The governor eases off the throttle over the last 3 km/h before the top speed.
+    float limit = reverse_ ? reverseSpeedKmh : MaxSpeedKmh();
+    return throttle_ * Clamp01((limit - std::fabs(speedKmh_)) / 3.0f);
+}
 
+void VehicleController::UpdateSteering(float horizontal, float dt) {
+    steer_ = horizontal;
     float steerLimit = maxSteerAngle * Lerp(1.0f, 0.4f, std::fabs(speedKmh_) / 80.0f);
     float target = horizontal * steerLimit;
     float step = steerSpeed * dt;
     steerAngle_ += Clamp(target - steerAngle_, -step, step);
+}
 
+VehicleController::Contacts VehicleController::CastWheels(PhysicsWorld& world, Rigidbody& body) {
     CastFilter filter;
     filter.mask = LayerCollisionMask(entity().layer());
     filter.hitTriggers = false;
-    filter.ignore[0] = rb;
+    filter.ignore[0] = &body;
     filter.ignore[1] = trailer_.Get();
     filter.syncTransforms = false;
-    int driven = 0, braked = 0, grounded = 0;
-    float wheelSpeed = 0;
-    for (auto* w : wheels_) {
+    Contacts c;
+    for (const auto& ref : wheels_) {
+        VehicleWheel* w = ref.Get();
+        if (!w) continue;
         w->SetSteerAngle(w->steer ? steerAngle_ : 0);
-        if (w->Cast(world, *rb, filter)) {
-            ++grounded;
-            if (w->drive) {
-                ++driven;
-                wheelSpeed += w->forwardSpeed();
-            }
-            if (w->brake) ++braked;
+        if (!w->Cast(world, body, filter)) continue;
+        ++c.grounded;
+        if (w->drive) {
+            ++c.driven;
+            c.wheelSpeed += w->forwardSpeed();
         }
+        if (w->brake) ++c.braked;
     }
-    if (driven)
-        wheelSpeed /= float(driven);
-    else
-        wheelSpeed = forwardSpeed;
-    float drive = drivetrain_.Step(wheelSpeed, governed, reverse_, dt);
-    float mass = rb->totalMass();
+    if (c.driven) c.wheelSpeed /= float(c.driven);
+    return c;
+}
+
+void VehicleController::ApplyWheelForces(Rigidbody& body, const Contacts& c, float drive, float dt) {
+    float mass = body.totalMass();
     float brakeTotal = brake_ * mass * BrakeDeceleration();
     // Lifting off the pedal lets the engine hold back a little.
     float engineBrake = throttle_ == 0 ? 0.02f * mass * 9.81f : 0;
     float sprung = mass / float(wheels_.size());
-    for (auto* w : wheels_) {
+    for (const auto& ref : wheels_) {
+        VehicleWheel* w = ref.Get();
+        if (!w) continue;
         if (!w->isGrounded()) {
-            w->ApplyForces(*rb, sprung, 0, 0, dt, rollInfluence, grounded);
+            w->ApplyForces(body, sprung, 0, 0, dt, rollInfluence, c.grounded);
             continue;
         }
-        float d = w->drive && driven ? drive / float(driven) : 0;
+        float d = w->drive && c.driven ? drive / float(c.driven) : 0;
         float b = 0;
-        if (w->brake && braked) b += (brakeTotal + engineBrake) / float(braked);
-        if ((hb && w->handbrake) || holding_) b += mass * 20;  // locked: only the tyre's grip limits it
-        w->ApplyForces(*rb, sprung, d, b, dt, rollInfluence, grounded);
+        if (w->brake && c.braked) b += (brakeTotal + engineBrake) / float(c.braked);
+        // Locked: only the tyre's grip limits it.
+        if ((handbrake_ && w->handbrake) || holding_) b += mass * 20;
+        w->ApplyForces(body, sprung, d, b, dt, rollInfluence, c.grounded);
     }
+}
+
+void VehicleController::FixedUpdate() {
+    auto* rb = entity().GetComponent<Rigidbody>();
+    if (!rb || !PruneWheels()) return;
+    if (configuredFor_[0] != motorRating || configuredFor_[1] != accelerationRating ||
+        configuredFor_[2] != brakeRating)
+        Configure();
+    float dt = engine().time().fixedDeltaTime;
+    Vec3 v = rb->velocity();
+    float forwardSpeed = Vec3::Dot(v, transform().forward());
+    speedKmh_ = forwardSpeed * 3.6f;
+
+    float vertical = 0, horizontal = 0;
+    bool hb = false;
+    if (inputEnabled) ReadInput(vertical, horizontal, hb);
+    handbrake_ = hb;
+    float governed = UpdatePedals(vertical, forwardSpeed, dt);
+    UpdateSteering(horizontal, dt);
+
+    Contacts contacts = CastWheels(scene().Service<PhysicsWorld>(), *rb);
+    float wheelSpeed = contacts.driven ? contacts.wheelSpeed : forwardSpeed;
+    float drive = drivetrain_.Step(wheelSpeed, governed, reverse_, dt);
+    ApplyWheelForces(*rb, contacts, drive, dt);
     if (float s = v.Magnitude(); s > 0.1f) rb->AddForce(v * (-0.5f * kAirDensity * dragArea * s));
 }
 
 void VehicleController::Update() {
     float dt = engine().time().deltaTime;
-    for (auto* w : wheels_) w->UpdatePose(entity(), dt);
+    for (const auto& ref : wheels_)
+        if (VehicleWheel* w = ref.Get()) w->UpdatePose(entity(), dt);
 }
 
 int VehicleController::AddCollisionListener(Component& owner, CollisionListener listener) {

@@ -15,6 +15,7 @@
 
 namespace th {
 
+class PhysicsWorld;
 class Rigidbody;
 class VehicleWheel;
 class VehicleTouchInput;
@@ -57,7 +58,9 @@ public:
     bool reversing() const { return reverse_; }
     // Stopped with no pedal pressed: the brakes hold the truck.
     bool holding() const { return holding_; }
-    const std::vector<VehicleWheel*>& wheels() const { return wheels_; }
+    // The wheels found below the truck when it started; a wheel destroyed since reads as none and is
+    // dropped at the next step.
+    const std::vector<Ref<VehicleWheel>>& wheels() const { return wheels_; }
 
     // Collisions of the truck's body, passed on to whoever listens (the camera rig's shake). A listener
     // belongs to `owner` and is dropped when the owner ends.
@@ -77,8 +80,23 @@ public:
     static void Register(TypeRegistry& types);
 
 private:
+    // What the wheel rays found this step.
+    struct Contacts {
+        int driven = 0;  // grounded driven wheels
+        int braked = 0;  // grounded wheels with brakes
+        int grounded = 0;
+        float wheelSpeed = 0;  // mean forward speed of the grounded driven wheels, m/s
+    };
+
     void ReadInput(float& vertical, float& horizontal, bool& handbrake);
     void Configure();
+    // Drops destroyed wheels; true while any is left.
+    bool PruneWheels();
+    // Pedals to throttle, brake and gear direction; returns the throttle after the governor.
+    float UpdatePedals(float vertical, float forwardSpeed, float dt);
+    void UpdateSteering(float horizontal, float dt);
+    Contacts CastWheels(PhysicsWorld& world, Rigidbody& body);
+    void ApplyWheelForces(Rigidbody& body, const Contacts& contacts, float drive, float dt);
 
     struct Listener {
         int id;
@@ -87,7 +105,7 @@ private:
     };
     std::vector<Listener> listeners_;
     int nextListener_ = 1;
-    std::vector<VehicleWheel*> wheels_;
+    std::vector<Ref<VehicleWheel>> wheels_;
     Ref<Rigidbody> trailer_;
     Ref<VehicleTouchInput> touch_;
     int touchLookup_ = 0;

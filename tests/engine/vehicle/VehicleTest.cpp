@@ -8,6 +8,7 @@
 #include "VehicleTestSupport.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/vehicle/TrailerController.h"
 #include "engine/vehicle/VehicleWheel.h"
 
 using namespace th;
@@ -100,6 +101,57 @@ TEST(Vehicle, BackwardPedalBrakesThenReverses) {
     EXPECT_LT(std::fabs(c.speedKmh()), 0.2f);
     EXPECT_TRUE(c.holding());
 }
+
+// A wheel destroyed while driving (a scene script, a breakdown) is dropped by its controller: the next steps
+// drive on the remaining wheels instead of reading the destroyed one.
+struct LostWheelCase {
+    const char* name;
+    const char* wheel;  // path below the Hauler's root
+    bool wholeEntity;   // destroy the wheel's entity, or only its VehicleWheel
+    bool onTrailer;
+};
+
+void PrintTo(const LostWheelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LostWheelTest : public testing::TestWithParam<LostWheelCase> {};
+
+TEST_P(LostWheelTest, ControllersDriveOnWithoutTheDestroyedWheel) {
+    const LostWheelCase& w = GetParam();
+    Rig rig("ground.json");
+    Entity& hauler = rig.scene().Instantiate(TemplateRef{"Hauler"}, {0, 0, -300}, Quat::Identity());
+    rig.Seconds(1);
+    VehicleController& truck = rig.controller();
+    TrailerController& trailer = *rig.trailer().GetComponent<TrailerController>();
+    size_t truckWheels = truck.wheels().size(), trailerWheels = trailer.wheels().size();
+    ASSERT_EQ(truckWheels, 6u);
+    ASSERT_EQ(trailerWheels, 4u);
+    rig.Drive(1);
+    rig.Seconds(2);
+    ASSERT_GT(truck.speedKmh(), 8);
+
+    Entity* wheel = hauler.FindChild(w.wheel);
+    ASSERT_NE(wheel, nullptr) << w.wheel;
+    if (w.wholeEntity)
+        rig.scene().Destroy(*wheel);
+    else
+        rig.scene().Destroy(*wheel->GetComponent<VehicleWheel>());
+    rig.Frames(30);
+    EXPECT_EQ(truck.wheels().size(), truckWheels - (w.onTrailer ? 0 : 1));
+    EXPECT_EQ(trailer.wheels().size(), trailerWheels - (w.onTrailer ? 1 : 0));
+    for (const auto& ref : truck.wheels()) EXPECT_TRUE(ref);
+    for (const auto& ref : trailer.wheels()) EXPECT_TRUE(ref);
+    rig.Seconds(2);
+    EXPECT_GT(truck.speedKmh(), 15) << "the truck should keep driving on its other wheels";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wheels, LostWheelTest,
+    testing::Values(LostWheelCase{"TractorWheelEntity", "Tractor/Wheel1L", true, false},
+                    LostWheelCase{"TractorDrivenWheelComponent", "Tractor/Wheel2R", false, false},
+                    LostWheelCase{"TrailerWheelEntity", "Trailer/Wheel2L", true, true}),
+    [](const testing::TestParamInfo<LostWheelCase>& i) { return std::string(i.param.name); });
 
 TEST(Vehicle, TrailerFollowsARightAngleTurnWithoutJitterOrFlipping) {
     Rig rig("ground.json");
