@@ -4,13 +4,16 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpPollSystem.h"
 #include "engine/net/Settings.h"
+#include "engine/vehicle/VehicleTouchInput.h"
 #include "game/GameTypes.h"
+#include "game/state/SteeringModes.h"
 
 namespace th {
 
 std::unique_ptr<Engine> CreateGameEngine(EngineConfig config) {
     auto engine = std::make_unique<Engine>(config);
     RegisterGameTypes(engine->types());
+    engine->SetService<SteeringModeTable>(std::make_shared<SteeringModeTable>(GameSteeringModes()));
     auto settings = std::make_shared<Settings>(
         config.dataDir.empty() ? Settings()
                                : Settings::Load(config.dataDir / "settings.json", engine->log()));

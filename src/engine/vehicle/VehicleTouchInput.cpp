@@ -13,14 +13,20 @@ float Held(const Ref<PedalButton>& b) {
 }
 }  // namespace
 
+VehicleTouchInput::Mode SteeringModeTable::ModeFor(const std::string& saved) const {
+    for (const auto& [value, mode] : values)
+        if (value == saved) return mode;
+    return fallback;
+}
+
 void VehicleTouchInput::Start() {
-    modeName_ = engine().prefs().GetString("ControlMode");
-    if (modeName_ == "Buttons")
-        mode_ = Mode::Buttons;
-    else if (modeName_ == "Accel")
-        mode_ = Mode::Tilt;
-    else
+    if (const auto* table = engine().GetService<SteeringModeTable>(); table && !table->key.empty()) {
+        modeName_ = engine().prefs().GetString(table->key);
+        mode_ = table->ModeFor(modeName_);
+    } else {
+        modeName_.clear();
         mode_ = Mode::Wheel;
+    }
     if (Entity* w = wheelGroup.Get()) w->SetActive(mode_ == Mode::Wheel);
     if (Entity* b = buttonGroup.Get()) b->SetActive(mode_ == Mode::Buttons);
 }

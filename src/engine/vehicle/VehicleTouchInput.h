@@ -1,14 +1,17 @@
 #pragma once
-// The run's touch driving controls, on the HUD. When the mission starts it reads the saved "ControlMode"
-// once: "Buttons" steers with the left and right buttons (their group shown, the wheel group hidden);
-// "Accel" steers by tilting the device (the wheel group hidden); anything else, "Str" included, steers
-// with the on-screen wheel (its group shown). The steering-button group is hidden unless "Buttons" is
-// chosen. The pedals work in every mode.
+// The run's touch driving controls, on the HUD. When they start they read the saved steering mode once,
+// under the store key the engine's SteeringModeTable names (the game installs it): button steering steers
+// with the left and right buttons (their group shown, the wheel group hidden); tilt steers by tilting the
+// device (the wheel group hidden); the wheel steers with the on-screen wheel (its group shown). A saved
+// value the table does not name, or no table at all, picks its fallback (the wheel without a table). The
+// steering-button group is hidden unless button steering is chosen. The pedals work in every mode.
 //
 // Tilt comes from the input axis "AccelerationX": the device's sideways acceleration in g (right
 // positive), which the window sets where the device has an accelerometer.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Component.h"
 
@@ -47,6 +50,17 @@ public:
 private:
     Mode mode_ = Mode::Wheel;
     std::string modeName_;
+};
+
+// Where the touch controls find the player's steering mode: the store key and the saved value of each
+// mode. Installed on the engine by the program (Engine::SetService); the engine itself knows no key.
+struct SteeringModeTable {
+    std::string key;
+    std::vector<std::pair<std::string, VehicleTouchInput::Mode>> values;
+    // The mode for a saved value not listed (an empty or unknown one).
+    VehicleTouchInput::Mode fallback = VehicleTouchInput::Mode::Wheel;
+
+    VehicleTouchInput::Mode ModeFor(const std::string& saved) const;
 };
 
 }  // namespace th

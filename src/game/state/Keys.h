@@ -22,7 +22,7 @@ inline constexpr const char* kRewardSuffix = "alındı";
 }  // namespace th::keys
 
 // The steering modes saved under "ControlMode" by the settings panel and read by the run's touch
-// steering input.
+// steering input (through GameSteeringModes, state/SteeringModes.h).
 namespace th::controlmodes {
 inline constexpr const char* kButtons = "Buttons";
 inline constexpr const char* kAccel = "Accel";

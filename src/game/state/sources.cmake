@@ -1,3 +1,4 @@
-# Sources of src/game/state (constants only so far)
+# Sources of src/game/state
 list(APPEND GAME_SOURCES
+  state/SteeringModes.cpp
 )

@@ -14,9 +14,22 @@ namespace {
 
 enum class Steer { RightButton, LeftButton, TiltRight, WheelRight };
 
+// The engine knows no store key of its own: these tests install a table of their own names.
+constexpr const char* kKey = "TouchSteering";
+
+void UseTable(Engine& e) {
+    auto t = std::make_shared<SteeringModeTable>();
+    t->key = kKey;
+    t->values = {{"pads", VehicleTouchInput::Mode::Buttons},
+                 {"lean", VehicleTouchInput::Mode::Tilt},
+                 {"round", VehicleTouchInput::Mode::Wheel}};
+    t->fallback = VehicleTouchInput::Mode::Wheel;
+    e.SetService<SteeringModeTable>(t);
+}
+
 struct ModeCase {
     const char* name;
-    const char* saved;  // "ControlMode" when the mission starts
+    const char* saved;  // under kKey when the mission starts
     VehicleTouchInput::Mode mode;
     bool wheelShown;
     bool buttonsShown;
@@ -32,7 +45,10 @@ class SteeringModeTest : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(SteeringModeTest, ReadsTheSavedModeOnceAndSteersWithIt) {
     const ModeCase& m = GetParam();
-    Rig rig("touch.json", [&](Engine& e) { e.prefs().SetString("ControlMode", m.saved); });
+    Rig rig("touch.json", [&](Engine& e) {
+        UseTable(e);
+        e.prefs().SetString(kKey, m.saved);
+    });
     rig.Frames(1);
     Scene& s = rig.scene();
     auto* touch = s.Find("HUD")->GetComponent<VehicleTouchInput>();
@@ -40,7 +56,7 @@ TEST_P(SteeringModeTest, ReadsTheSavedModeOnceAndSteersWithIt) {
     EXPECT_EQ(s.Find("HUD/WheelGroup")->activeSelf(), m.wheelShown);
     EXPECT_EQ(s.Find("HUD/ButtonGroup")->activeSelf(), m.buttonsShown);
     // Changing the saved mode during the run changes nothing: it was read when the mission started.
-    rig.engine->prefs().SetString("ControlMode", "Buttons");
+    rig.engine->prefs().SetString(kKey, "pads");
     rig.Frames(1);
     EXPECT_EQ(touch->mode(), m.mode);
 
@@ -78,20 +94,50 @@ TEST_P(SteeringModeTest, ReadsTheSavedModeOnceAndSteersWithIt) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, SteeringModeTest,
     testing::Values(
-        ModeCase{"ButtonsRight", "Buttons", VehicleTouchInput::Mode::Buttons, false, true, Steer::RightButton,
+        ModeCase{"ButtonsRight", "pads", VehicleTouchInput::Mode::Buttons, false, true, Steer::RightButton,
                  1},
-        ModeCase{"ButtonsLeft", "Buttons", VehicleTouchInput::Mode::Buttons, false, true, Steer::LeftButton,
-                 -1},
-        ModeCase{"Tilt", "Accel", VehicleTouchInput::Mode::Tilt, false, false, Steer::TiltRight, 1},
-        ModeCase{"Wheel", "Str", VehicleTouchInput::Mode::Wheel, true, false, Steer::WheelRight, 1},
-        ModeCase{"NothingSavedIsTheWheel", "", VehicleTouchInput::Mode::Wheel, true, false, Steer::WheelRight,
-                 1},
-        ModeCase{"UnknownIsTheWheel", "buttons", VehicleTouchInput::Mode::Wheel, true, false,
+        ModeCase{"ButtonsLeft", "pads", VehicleTouchInput::Mode::Buttons, false, true, Steer::LeftButton, -1},
+        ModeCase{"Tilt", "lean", VehicleTouchInput::Mode::Tilt, false, false, Steer::TiltRight, 1},
+        ModeCase{"Wheel", "round", VehicleTouchInput::Mode::Wheel, true, false, Steer::WheelRight, 1},
+        ModeCase{"NothingSavedIsTheFallback", "", VehicleTouchInput::Mode::Wheel, true, false,
+                 Steer::WheelRight, 1},
+        ModeCase{"UnknownIsTheFallback", "Pads", VehicleTouchInput::Mode::Wheel, true, false,
                  Steer::WheelRight, 1}),
     [](const testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
 
+// The table also decides the mode for values it does not list; without a table the controls read no key
+// and steer with the wheel.
+TEST(SteeringModeTable, ChoosesTheFallbackAndWithoutOneTheWheelSteers) {
+    struct Case {
+        bool table;
+        const char* saved;
+        VehicleTouchInput::Mode want;
+    };
+    for (const Case& c : {Case{true, "", VehicleTouchInput::Mode::Buttons},
+                          Case{true, "ROUND", VehicleTouchInput::Mode::Buttons},
+                          Case{false, "pads", VehicleTouchInput::Mode::Wheel}}) {
+        Rig rig("touch.json", [&](Engine& e) {
+            UseTable(e);
+            if (c.table)
+                e.GetService<SteeringModeTable>()->fallback = VehicleTouchInput::Mode::Buttons;
+            else
+                e.SetService<SteeringModeTable>(nullptr);
+            e.prefs().SetString(kKey, c.saved);
+        });
+        rig.Frames(1);
+        auto* touch = rig.scene().Find("HUD")->GetComponent<VehicleTouchInput>();
+        EXPECT_EQ(touch->mode(), c.want) << c.saved;
+        bool buttons = c.want == VehicleTouchInput::Mode::Buttons;
+        EXPECT_EQ(rig.scene().Find("HUD/ButtonGroup")->activeSelf(), buttons) << c.saved;
+        EXPECT_EQ(rig.scene().Find("HUD/WheelGroup")->activeSelf(), !buttons) << c.saved;
+    }
+}
+
 TEST(SteeringWheelControl, TurnsWithTheDragAndReturnsWhenReleased) {
-    Rig rig("touch.json", [](Engine& e) { e.prefs().SetString("ControlMode", "Str"); });
+    Rig rig("touch.json", [](Engine& e) {
+        UseTable(e);
+        e.prefs().SetString(kKey, "round");
+    });
     rig.Frames(1);
     auto* wheel = rig.scene().Find("HUD/WheelGroup/Wheel")->GetComponent<SteeringWheelControl>();
     PointerEventData d;
@@ -111,7 +157,10 @@ TEST(SteeringWheelControl, TurnsWithTheDragAndReturnsWhenReleased) {
 }
 
 TEST(PedalButton, HandbrakeAndPedalsCombineWithTheAxes) {
-    Rig rig("touch.json", [](Engine& e) { e.prefs().SetString("ControlMode", "Buttons"); });
+    Rig rig("touch.json", [](Engine& e) {
+        UseTable(e);
+        e.prefs().SetString(kKey, "pads");
+    });
     rig.Frames(1);
     Scene& s = rig.scene();
     PointerEventData press;

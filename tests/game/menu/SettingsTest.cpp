@@ -2,6 +2,7 @@
 
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Toggle.h"
+#include "engine/vehicle/VehicleTouchInput.h"
 #include "game/GameTestSupport.h"
 #include "game/menu/SettingMenu.h"
 #include "game/state/Keys.h"
@@ -162,6 +163,36 @@ TEST_F(SettingsTest, TheSettingsButtonsSwapTheMainPanelAndTheSettingsPanel) {
     prefs().SetInt(keys::kSound, 5);
     Frames(1);
     EXPECT_EQ(prefs().GetInt(keys::kSound), 0);
+}
+
+// The mode the panel saves is the one the next mission's touch controls steer with.
+class SteeringModeInMissionTest : public GameTest {
+protected:
+    SteeringModeInMissionTest() : GameTest(TIMBERHAUL_ASSET_DIR) {}
+};
+
+TEST_F(SteeringModeInMissionTest, TheNextMissionSteersInTheModeThePanelSaved) {
+    struct Case {
+        int32_t panelMode;  // -1: no panel press, `saved` written directly
+        const char* saved;
+        VehicleTouchInput::Mode want;
+    };
+    for (const Case& c :
+         {Case{0, "", VehicleTouchInput::Mode::Buttons}, Case{1, "", VehicleTouchInput::Mode::Tilt},
+          Case{2, "", VehicleTouchInput::Mode::Wheel}, Case{-1, "", VehicleTouchInput::Mode::Wheel},
+          Case{-1, "buttons", VehicleTouchInput::Mode::Wheel}}) {
+        if (c.panelMode >= 0) {
+            engine->LoadSceneNow(0);
+            Frames(1);
+            Single<SettingMenu>().setControlMode(c.panelMode);
+        } else {
+            prefs().SetString(keys::kControlMode, c.saved);
+        }
+        engine->LoadSceneNow(1);
+        Frames(1);
+        EXPECT_EQ(Single<VehicleTouchInput>().mode(), c.want)
+            << "panel " << c.panelMode << ", saved '" << prefs().GetString(keys::kControlMode) << "'";
+    }
 }
 
 }  // namespace
