@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
-#include "engine/physics/PhysicsInternals.h"
+#include <cmath>
 
 namespace th {
 
-std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const Vec3& scale) const {
+ColliderShape BoxCollider::Shape(const Vec3& scale) const {
     Vec3 half = Vec3::Scale(size, scale) * 0.5f;
     half = {std::max(half.x, 0.005f), std::max(half.y, 0.005f), std::max(half.z, 0.005f)};
-    auto shape = std::make_unique<btBoxShape>(ToBt(half));
-    // Bullet's margin sits inside a box; keep it small against thin boxes (stakes, walls).
-    shape->setMargin(std::min(0.04f, std::min(half.x, std::min(half.y, half.z)) * 0.5f));
-    return shape;
+    // A box's margin sits inside it; keep it small against thin boxes (stakes, walls).
+    return ColliderShape::Box(half, std::min(0.04f, std::min(half.x, std::min(half.y, half.z)) * 0.5f));
 }
 
 float BoxCollider::Volume(const Vec3& scale) const {

@@ -9,7 +9,7 @@ class BoxCollider : public Collider {
 public:
     Vec3 size{1, 1, 1};
 
-    std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale) const override;
+    ColliderShape Shape(const Vec3& scale) const override;
     float Volume(const Vec3& scale) const override;
 
     static void Register(TypeRegistry& types);

@@ -1,21 +1,13 @@
 #include "engine/physics/CapsuleCollider.h"
 
 #include "engine/physics/AxisShape.h"
-#include "engine/physics/PhysicsInternals.h"
 
 namespace th {
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const Vec3& scale) const {
+ColliderShape CapsuleCollider::Shape(const Vec3& scale) const {
     AxisSize s = ScaledAxisSize(radius, height, direction, scale);
     float straight = std::max(0.0f, s.length - 2 * s.radius);
-    switch (ClampAxis(direction)) {
-        case 0:
-            return std::make_unique<btCapsuleShapeX>(s.radius, straight);
-        case 2:
-            return std::make_unique<btCapsuleShapeZ>(s.radius, straight);
-        default:
-            return std::make_unique<btCapsuleShape>(s.radius, straight);
-    }
+    return ColliderShape::Capsule(s.radius, straight, ClampAxis(direction));
 }
 
 float CapsuleCollider::Volume(const Vec3& scale) const {

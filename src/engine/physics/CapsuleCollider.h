@@ -12,7 +12,7 @@ public:
     float height = 2;
     int32_t direction = 1;
 
-    std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale) const override;
+    ColliderShape Shape(const Vec3& scale) const override;
     float Volume(const Vec3& scale) const override;
 
     static void Register(TypeRegistry& types);

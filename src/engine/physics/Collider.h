@@ -5,12 +5,10 @@
 // simulation at once.
 
 #include <cstdint>
-#include <memory>
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
-
-class btCollisionShape;
+#include "engine/physics/ColliderShape.h"
 
 namespace th {
 
@@ -38,8 +36,8 @@ public:
     void OnDisable() override;
 
     // The shape in the entity's axes for the entity's world scale, centred on `center`'s point (the
-    // world adds the offset). Physics-internal.
-    virtual std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale) const = 0;
+    // world adds the offset); Kind::None when there is nothing to collide with.
+    virtual ColliderShape Shape(const Vec3& scale) const = 0;
     // Volume of the shape for the given scale, m³; weights the automatic centre of mass.
     virtual float Volume(const Vec3& scale) const = 0;
     // Where the shape's own origin lies from `center`, in the entity's axes (a heightfield's origin is its

@@ -4,12 +4,7 @@
 // up axis (yaw) freely within `yawLimit`, and only a little about its right axis (pitch) and forward axis
 // (roll). The pose the two bodies have when the joint is first made is its neutral pose.
 
-#include <memory>
-
 #include "engine/core/Component.h"
-
-class btRigidBody;
-class btTypedConstraint;
 
 namespace th {
 
@@ -33,18 +28,19 @@ public:
     // Relative turn of the connected body seen from this one (yaw, pitch, roll), degrees from neutral.
     Vec3 RelativeAngles() const;
 
+    // The connected body's rotation relative to this one in the neutral pose (set when the joint is first
+    // made).
+    const Quat& restRotation() const { return restRotation_; }
+
     void OnEnable() override;
     void OnDisable() override;
 
-    // Physics-internal: the Bullet constraint for the two built bodies; anchors are in the bodies' centre
-    // of mass frames.
-    std::unique_ptr<btTypedConstraint> CreateConstraint(btRigidBody& self, btRigidBody& other,
-                                                        const Vec3& selfAnchor,
-                                                        const Vec3& otherAnchor) const;
-    // Physics-internal: the connected body's rotation relative to this one in the neutral pose.
-    Quat restRotation_;
-
     static void Register(TypeRegistry& types);
+
+private:
+    friend class PhysicsWorld;
+    Quat restRotation_;
+    struct JointRec* rec_ = nullptr;  // set while registered with the scene's world
 };
 
 }  // namespace th

@@ -1,21 +1,12 @@
 #include "engine/physics/CylinderCollider.h"
 
 #include "engine/physics/AxisShape.h"
-#include "engine/physics/PhysicsInternals.h"
 
 namespace th {
 
-std::unique_ptr<btCollisionShape> CylinderCollider::CreateShape(const Vec3& scale) const {
+ColliderShape CylinderCollider::Shape(const Vec3& scale) const {
     AxisSize s = ScaledAxisSize(radius, height, direction, scale);
-    float h = s.length * 0.5f;
-    switch (ClampAxis(direction)) {
-        case 0:
-            return std::make_unique<btCylinderShapeX>(btVector3(h, s.radius, s.radius));
-        case 2:
-            return std::make_unique<btCylinderShapeZ>(btVector3(s.radius, s.radius, h));
-        default:
-            return std::make_unique<btCylinderShape>(btVector3(s.radius, h, s.radius));
-    }
+    return ColliderShape::Cylinder(s.radius, s.length, ClampAxis(direction));
 }
 
 float CylinderCollider::Volume(const Vec3& scale) const {

@@ -2,24 +2,25 @@
 
 #include <algorithm>
 
-#include "engine/physics/PhysicsInternals.h"
+#include <cmath>
+#include <string>
 
 namespace th {
 
-std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const Vec3& scale) const {
+ColliderShape MeshCollider::Shape(const Vec3& scale) const {
     if (points.size() < 4) {
         if (!warned_)
             LogWarning("MeshCollider on '" + entity().Path() +
                        "': a convex hull needs at least 4 points, has " + std::to_string(points.size()) +
                        "; using a 1 m box");
         warned_ = true;
-        return std::make_unique<btBoxShape>(ToBt(Vec3::Scale(Vec3::One(), scale) * 0.5f));
+        return ColliderShape::Box(Vec3::Scale(Vec3::One(), scale) * 0.5f);
     }
-    auto hull = std::make_unique<btConvexHullShape>();
-    for (const Vec3& p : points) hull->addPoint(ToBt(Vec3::Scale(p, scale)), false);
-    hull->recalcLocalAabb();
-    hull->optimizeConvexHull();
-    return hull;
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::ConvexHull;
+    s.points.reserve(points.size());
+    for (const Vec3& p : points) s.points.push_back(Vec3::Scale(p, scale));
+    return s;
 }
 
 float MeshCollider::Volume(const Vec3& scale) const {

@@ -13,7 +13,7 @@ public:
     std::vector<Vec3> points;
 
     // A hull of fewer than four points is reported once and replaced by a 1 m box.
-    std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale) const override;
+    ColliderShape Shape(const Vec3& scale) const override;
     float Volume(const Vec3& scale) const override;
 
     static void Register(TypeRegistry& types);

@@ -15,9 +15,6 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/RaycastHit.h"
 
-class btDiscreteDynamicsWorld;
-class btRigidBody;
-
 namespace th {
 
 class Collider;
@@ -88,7 +85,6 @@ public:
     // when `full`, changed settings (mass, drag, trigger flags) and transforms moved by game code. Steps
     // and casts sync fully; reading or pushing a body only needs the cheap part.
     void Sync(bool full = true);
-    btDiscreteDynamicsWorld& bulletWorld();
     // Called by components (their OnEnable / OnDisable).
     void AddBody(Rigidbody& rb);
     void RemoveBody(Rigidbody& rb);
@@ -98,13 +94,13 @@ public:
     void RemoveJoint(CouplingJoint& j);
     void AttachBody(Rigidbody& cargo, Rigidbody& carrier);
     void ReleaseBody(Rigidbody& cargo);
-    // The Bullet body of `rb` (null when not built); builds pending changes first.
-    btRigidBody* BodyOf(Rigidbody& rb);
     // A body's shapes, colliders or carried bodies changed (the world rebuilds it before the next step).
     void MarkBodyDirty(Rigidbody& rb);
 
-    // The state behind the world; defined in the physics sources only.
+    // The state behind the world (Bullet's objects and the bookkeeping); defined in the physics sources
+    // only, for the physics components.
     struct Impl;
+    Impl& impl() const { return *impl_; }
 
 private:
     friend struct Impl;

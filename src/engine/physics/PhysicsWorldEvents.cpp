@@ -90,16 +90,23 @@ ColliderRec* PhysicsWorld::Impl::Resolve(const btCollisionObject* obj, int child
     return b->children.front();
 }
 
+bool PhysicsWorld::Impl::InSimulation(const Collider& c) {
+    return c.rec_ != nullptr;
+}
+
 void PhysicsWorld::Impl::ForgetPairsOf(uint32_t seq) {
     std::erase_if(touching,
                   [seq](const Touch& t) { return uint32_t(t.key >> 32) == seq || uint32_t(t.key) == seq; });
 }
 
-void PhysicsWorld::Impl::ProcessContacts() {
+namespace {
+
+// Every contact point closer than the touch distance, sorted by collider pair.
+std::vector<Entry> GatherContacts(const PhysicsWorld::Impl& w) {
     std::vector<Entry> entries;
-    int n = dispatcher->getNumManifolds();
+    int n = w.dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btPersistentManifold* m = w.dispatcher->getManifoldByIndexInternal(i);
         int pc = m->getNumContacts();
         if (pc == 0) continue;
         auto* ia = static_cast<const ObjectInfo*>(m->getBody0()->getUserPointer());
@@ -110,99 +117,90 @@ void PhysicsWorld::Impl::ProcessContacts() {
             const btManifoldPoint& pt = m->getContactPoint(j);
             float d = pt.getDistance();
             if (trigger ? d > 0 : d > kTouchDistance) continue;
-            ColliderRec* ca = Resolve(m->getBody0(), pt.m_index0);
-            ColliderRec* cb = Resolve(m->getBody1(), pt.m_index1);
+            ColliderRec* ca = w.Resolve(m->getBody0(), pt.m_index0);
+            ColliderRec* cb = w.Resolve(m->getBody1(), pt.m_index1);
             if (!ca || !cb || ca == cb) continue;
             entries.push_back({PairKey(ca->seq, cb->seq), ca, cb, &pt, trigger});
         }
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& x, const Entry& y) { return x.key < y.key; });
+    return entries;
+}
 
-    std::vector<Touch> now;
-    now.reserve(entries.size());
-    for (const Entry& e : entries)
-        if (now.empty() || now.back().key != e.key) now.push_back({e.key, e.trigger, e.a, e.b});
-
-    std::vector<Event> events;
-    // Exits: pairs of triggers that touched after the last step and no longer do.
-    {
-        size_t k = 0;
-        for (const Touch& old : touching) {
-            while (k < now.size() && now[k].key < old.key) ++k;
-            if (k < now.size() && now[k].key == old.key) continue;
-            if (!old.trigger) continue;
-            ColliderRec* a = old.a;
-            ColliderRec* b = old.b;
-            events.push_back(
-                {Event::TriggerExit, Receivers(a), RefOf(*a->collider), RefOf(*b->collider), {}});
-            events.push_back(
-                {Event::TriggerExit, Receivers(b), RefOf(*b->collider), RefOf(*a->collider), {}});
-        }
+// Pairs of triggers that touched after the last step and no longer do: an exit for each side.
+void AddExits(const std::vector<PhysicsWorld::Impl::Touch>& before,
+              const std::vector<PhysicsWorld::Impl::Touch>& now, std::vector<Event>& events) {
+    size_t k = 0;
+    for (const auto& old : before) {
+        while (k < now.size() && now[k].key < old.key) ++k;
+        if (k < now.size() && now[k].key == old.key) continue;
+        if (!old.trigger) continue;
+        ColliderRec* a = old.a;
+        ColliderRec* b = old.b;
+        events.push_back({Event::TriggerExit, Receivers(a), RefOf(*a->collider), RefOf(*b->collider), {}});
+        events.push_back({Event::TriggerExit, Receivers(b), RefOf(*b->collider), RefOf(*a->collider), {}});
     }
-    // Enters.
-    {
-        size_t k = 0;
-        for (size_t i = 0; i < entries.size();) {
-            size_t end = i;
-            while (end < entries.size() && entries[end].key == entries[i].key) ++end;
-            uint64_t key = entries[i].key;
-            while (k < touching.size() && touching[k].key < key) ++k;
-            bool known = k < touching.size() && touching[k].key == key;
-            if (!known) {
-                const Entry& first = entries[i];
-                if (first.trigger) {
-                    events.push_back({Event::TriggerEnter,
-                                      Receivers(first.a),
-                                      RefOf(*first.a->collider),
-                                      RefOf(*first.b->collider),
-                                      {}});
-                    events.push_back({Event::TriggerEnter,
-                                      Receivers(first.b),
-                                      RefOf(*first.b->collider),
-                                      RefOf(*first.a->collider),
-                                      {}});
-                } else {
-                    for (int side = 0; side < 2; ++side) {
-                        ColliderRec* self = side == 0 ? first.a : first.b;
-                        ColliderRec* other = side == 0 ? first.b : first.a;
-                        Event ev{Event::CollisionEnter,
-                                 Receivers(self),
-                                 RefOf(*self->collider),
-                                 RefOf(*other->collider),
-                                 {}};
-                        Collision& c = ev.collision;
-                        c.collider = ev.other;
-                        if (other->owner) c.rigidbody = RefOf(*other->owner->rb);
-                        c.thisCollider = ev.self;
-                        for (size_t q = i; q < end; ++q) {
-                            const Entry& e = entries[q];
-                            bool selfIsA = e.a == self;
-                            Vec3 n = FromBt(e.point->m_normalWorldOnB);
-                            if (!selfIsA) n = -n;
-                            Vec3 p = (FromBt(e.point->getPositionWorldOnA()) +
-                                      FromBt(e.point->getPositionWorldOnB())) *
-                                     0.5f;
-                            ContactPoint cp;
-                            cp.point = p;
-                            cp.normal = n;
-                            cp.separation = e.point->getDistance();
-                            cp.thisCollider = RefOf(*(selfIsA ? e.a : e.b)->collider);
-                            cp.otherCollider = RefOf(*(selfIsA ? e.b : e.a)->collider);
-                            c.contacts.push_back(std::move(cp));
-                            c.impulse += n * e.point->getAppliedImpulse();
-                        }
-                        const Vec3& p0 = c.contacts.front().point;
-                        c.relativeVelocity = PreVelocityAt(Mover(other), p0) - PreVelocityAt(Mover(self), p0);
-                        events.push_back(std::move(ev));
-                    }
-                }
-            }
-            i = end;
-        }
-    }
-    touching = std::move(now);
+}
 
+// The collision as `self` sees it, from the contact points [first, end) of one pair.
+Event CollisionEvent(ColliderRec* self, ColliderRec* other, const Entry* first, const Entry* end) {
+    Event ev{Event::CollisionEnter, Receivers(self), RefOf(*self->collider), RefOf(*other->collider), {}};
+    Collision& c = ev.collision;
+    c.collider = ev.other;
+    if (other->owner) c.rigidbody = RefOf(*other->owner->rb);
+    c.thisCollider = ev.self;
+    for (const Entry* e = first; e != end; ++e) {
+        bool selfIsA = e->a == self;
+        Vec3 n = FromBt(e->point->m_normalWorldOnB);
+        if (!selfIsA) n = -n;
+        Vec3 p = (FromBt(e->point->getPositionWorldOnA()) + FromBt(e->point->getPositionWorldOnB())) * 0.5f;
+        ContactPoint cp;
+        cp.point = p;
+        cp.normal = n;
+        cp.separation = e->point->getDistance();
+        cp.thisCollider = RefOf(*(selfIsA ? e->a : e->b)->collider);
+        cp.otherCollider = RefOf(*(selfIsA ? e->b : e->a)->collider);
+        c.contacts.push_back(std::move(cp));
+        c.impulse += n * e->point->getAppliedImpulse();
+    }
+    const Vec3& p0 = c.contacts.front().point;
+    c.relativeVelocity = PreVelocityAt(Mover(other), p0) - PreVelocityAt(Mover(self), p0);
+    return ev;
+}
+
+// Pairs touching now that did not after the last step: trigger enters, or collision enters with their
+// contact points, for each side.
+void AddEnters(const std::vector<PhysicsWorld::Impl::Touch>& before, const std::vector<Entry>& entries,
+               std::vector<Event>& events) {
+    size_t k = 0;
+    for (size_t i = 0; i < entries.size();) {
+        size_t end = i;
+        while (end < entries.size() && entries[end].key == entries[i].key) ++end;
+        uint64_t key = entries[i].key;
+        while (k < before.size() && before[k].key < key) ++k;
+        bool known = k < before.size() && before[k].key == key;
+        const Entry& first = entries[i];
+        if (!known && first.trigger) {
+            events.push_back({Event::TriggerEnter,
+                              Receivers(first.a),
+                              RefOf(*first.a->collider),
+                              RefOf(*first.b->collider),
+                              {}});
+            events.push_back({Event::TriggerEnter,
+                              Receivers(first.b),
+                              RefOf(*first.b->collider),
+                              RefOf(*first.a->collider),
+                              {}});
+        } else if (!known) {
+            events.push_back(CollisionEvent(first.a, first.b, &entries[i], entries.data() + end));
+            events.push_back(CollisionEvent(first.b, first.a, &entries[i], entries.data() + end));
+        }
+        i = end;
+    }
+}
+
+void Deliver(std::vector<Event>& events) {
     // Exits first, so a collider passing from one zone into the next leaves before it enters.
     std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
         return (x.kind == Event::TriggerExit) > (y.kind == Event::TriggerExit);
@@ -211,7 +209,9 @@ void PhysicsWorld::Impl::ProcessContacts() {
         Collider* self = ev.self.Get();
         Collider* other = ev.other.Get();
         // A collider that left the simulation during an earlier handler reports nothing more.
-        if (!self || !other || !self->rec_ || !other->rec_) continue;
+        if (!self || !other || !PhysicsWorld::Impl::InSimulation(*self) ||
+            !PhysicsWorld::Impl::InSimulation(*other))
+            continue;
         switch (ev.kind) {
             case Event::TriggerExit:
                 ForEachComponent(ev.receivers, [other](Component& c) { c.OnTriggerExit(*other); });
@@ -224,6 +224,21 @@ void PhysicsWorld::Impl::ProcessContacts() {
                 break;
         }
     }
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::ProcessContacts() {
+    std::vector<Entry> entries = GatherContacts(*this);
+    std::vector<Touch> now;
+    now.reserve(entries.size());
+    for (const Entry& e : entries)
+        if (now.empty() || now.back().key != e.key) now.push_back({e.key, e.trigger, e.a, e.b});
+    std::vector<Event> events;
+    AddExits(touching, now, events);
+    AddEnters(touching, entries, events);
+    touching = std::move(now);
+    Deliver(events);
 }
 
 Entity* Collision::entity() const {

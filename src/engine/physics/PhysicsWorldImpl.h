@@ -1,6 +1,7 @@
 #pragma once
-// Private to src/engine/physics: the state behind PhysicsWorld, shared by PhysicsWorld.cpp (bodies,
-// colliders, stepping), PhysicsWorldEvents.cpp (contacts to events) and PhysicsWorldQueries.cpp (casts).
+// Private to src/engine/physics: the state behind PhysicsWorld, shared by PhysicsWorld.cpp (the public
+// operations), PhysicsWorldBodies.cpp (bodies and colliders), PhysicsWorldStep.cpp (stepping),
+// PhysicsWorldEvents.cpp (contacts to events) and PhysicsWorldQueries.cpp (casts).
 
 #include <memory>
 #include <unordered_map>
@@ -14,28 +15,45 @@ struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& owner);
     ~Impl();
 
-    // ---- bookkeeping (PhysicsWorld.cpp) ----
-    void Sync(bool full = true);
+    // ---- bodies and colliders (PhysicsWorldBodies.cpp) ----
+    struct Part;
+    // A body's motion before it is rebuilt: velocity, angular velocity and centre of mass, world frame.
+    struct Motion {
+        Vec3 v, w, com;
+    };
     void RefreshTopology();
     BodyRec* FindOwner(const Collider& c) const;
     void PlaceCollider(ColliderRec& cr, BodyRec* owner);
     void BuildStatic(ColliderRec& cr);
     void RemoveObject(ColliderRec& cr);
+    // Rebuilds a body from its colliders and carried bodies, keeping its motion.
     void RebuildBody(BodyRec& br);
+    // Its solid colliders and those of the bodies it carries; sets its centre of mass and total mass.
+    std::vector<Part> GatherParts(BodyRec& br, const Pose& pose);
+    void BuildBodyShape(BodyRec& br, const std::vector<Part>& parts);
+    void ConfigureBody(BodyRec& br, const Pose& pose, bool hasShape);
+    void RestoreVelocity(BodyRec& br, const Pose& pose, const Motion* before);
+    void BuildTriggers(BodyRec& br, const Pose& pose);
     void RemoveFromWorld(BodyRec& br);
     void RemoveConstraintsOf(const BodyRec& br);
-    void RebuildJoints();
     void ApplyProperties(BodyRec& br);
+    void ReleaseCarried(BodyRec& cargo);
+    Vec3 OwnCom(const BodyRec& br, const Pose& bodyPose) const;
+
+    // ---- the step (PhysicsWorldStep.cpp) ----
+    void Sync(bool full = true);
+    void RebuildJoints();
     void PushTransforms();
     void WritePoses();
     void RefreshWriteOrder();
-    void ReleaseCarried(BodyRec& cargo);
-    Vec3 OwnCom(const BodyRec& br, const Pose& bodyPose) const;
     void Step(float dt);
 
     // ---- events (PhysicsWorldEvents.cpp) ----
+    // Turns this step's contacts into trigger and collision events and delivers them.
     void ProcessContacts();
     void ForgetPairsOf(uint32_t seq);
+    // Still registered with the world (a handler may take a collider out before its event is delivered).
+    static bool InSimulation(const Collider& c);
 
     // ---- queries (PhysicsWorldQueries.cpp) ----
     ColliderRec* Resolve(const btCollisionObject* obj, int childIndex) const;

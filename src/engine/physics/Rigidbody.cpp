@@ -25,12 +25,13 @@ void Rigidbody::OnDisable() {
     if (auto* w = scene().FindService<PhysicsWorld>()) w->RemoveBody(*this);
 }
 
-btRigidBody* Rigidbody::bulletBody() const {
-    if (!rec_) return nullptr;
-    return World().BodyOf(const_cast<Rigidbody&>(*this));
-}
-
 namespace {
+
+// The Bullet body of this one (null when not built), after building pending changes.
+btRigidBody* BuiltBody(PhysicsWorld& w, BodyRec* rec) {
+    w.Sync(false);
+    return rec ? rec->body.get() : nullptr;
+}
 
 // The Bullet body that moves this one: its own, or its carrier's while carried.
 btRigidBody* Mover(PhysicsWorld& w, BodyRec* rec) {
@@ -125,7 +126,7 @@ float Rigidbody::totalMass() const {
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     if (!rec_ || isKinematic) return;
     if (rec_->carrier) Release();
-    btRigidBody* b = World().BodyOf(*this);
+    btRigidBody* b = BuiltBody(World(), rec_);
     if (!b || !rec_->inWorld) return;
     b->activate(true);
     float m = rec_->totalMass;
@@ -152,7 +153,7 @@ void Rigidbody::AddRelativeForce(const Vec3& force, ForceMode mode) {
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
     if (!rec_ || isKinematic) return;
     if (rec_->carrier) Release();
-    btRigidBody* b = World().BodyOf(*this);
+    btRigidBody* b = BuiltBody(World(), rec_);
     if (!b || !rec_->inWorld) return;
     b->activate(true);
     btVector3 rel = ToBt(worldPoint) - b->getCenterOfMassPosition();
@@ -176,7 +177,7 @@ void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, Fo
 void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
     if (!rec_ || isKinematic) return;
     if (rec_->carrier) Release();
-    btRigidBody* b = World().BodyOf(*this);
+    btRigidBody* b = BuiltBody(World(), rec_);
     if (!b || !rec_->inWorld) return;
     b->activate(true);
     switch (mode) {
@@ -203,7 +204,7 @@ void Rigidbody::AddExplosionForce(float force, const Vec3& centre, float radius,
                                   ForceMode mode) {
     if (!rec_ || isKinematic) return;
     if (rec_->carrier) Release();
-    btRigidBody* b = World().BodyOf(*this);
+    btRigidBody* b = BuiltBody(World(), rec_);
     if (!b || !rec_->inWorld) return;
     btVector3 mn, mx;
     b->getAabb(mn, mx);

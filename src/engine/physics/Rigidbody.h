@@ -10,8 +10,6 @@
 
 #include "engine/core/Component.h"
 
-class btRigidBody;
-
 namespace th {
 
 class TypeRegistry;
@@ -84,9 +82,6 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-
-    // The Bullet body, for engine modules that add their own constraints. Null until the world built it.
-    btRigidBody* bulletBody() const;
 
     static void Register(TypeRegistry& types);
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/physics/PhysicsInternals.h"
-
 namespace th {
 
 namespace {
@@ -12,8 +10,8 @@ float ScaledRadius(float r, const Vec3& s) {
 }
 }  // namespace
 
-std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const Vec3& scale) const {
-    return std::make_unique<btSphereShape>(ScaledRadius(radius, scale));
+ColliderShape SphereCollider::Shape(const Vec3& scale) const {
+    return ColliderShape::Sphere(ScaledRadius(radius, scale));
 }
 
 float SphereCollider::Volume(const Vec3& scale) const {

@@ -9,7 +9,7 @@ class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
 
-    std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale) const override;
+    ColliderShape Shape(const Vec3& scale) const override;
     float Volume(const Vec3& scale) const override;
 
     static void Register(TypeRegistry& types);

@@ -1,45 +1,29 @@
 #include "engine/physics/TerrainCollider.h"
 
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <algorithm>
 
-#include "engine/physics/PhysicsInternals.h"
 #include "engine/physics/Terrain.h"
 
 namespace th {
 
-namespace {
-
-struct HeightData {
-    std::vector<float> metres;
-};
-
-// The heightfield keeps a pointer to its samples; this shape owns them, so it never outlives them.
-class OwnedHeightfield : private HeightData, public btHeightfieldTerrainShape {
-public:
-    OwnedHeightfield(std::vector<float> h, int res, float maxHeight)
-        : HeightData{std::move(h)},
-          btHeightfieldTerrainShape(res, res, metres.data(), 0.0f, maxHeight, 1, false) {}
-};
-
-}  // namespace
-
-std::unique_ptr<btCollisionShape> TerrainCollider::CreateShape(const Vec3&) const {
+ColliderShape TerrainCollider::Shape(const Vec3&) const {
     const Terrain* t = entity().GetComponent<Terrain>();
     if (!t) {
         if (!warned_)
             LogError("TerrainCollider on '" + entity().Path() + "' needs a Terrain on the same entity");
         warned_ = true;
-        return nullptr;
+        return {};
     }
     int res = t->resolution();
     const std::vector<float>& h = t->heights();
-    float top = std::max(t->size.y, 1e-3f);
-    std::vector<float> metres(h.size());
-    for (size_t i = 0; i < h.size(); ++i) metres[i] = h[i] * top;
-    auto shape = std::make_unique<OwnedHeightfield>(std::move(metres), res, top);
-    shape->setLocalScaling(btVector3(t->size.x / float(res - 1), 1.0f, t->size.z / float(res - 1)));
-    shape->buildAccelerator();
-    return shape;
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Heightfield;
+    s.resolution = res;
+    s.maxHeight = std::max(t->size.y, 1e-3f);
+    s.heights.resize(h.size());
+    for (size_t i = 0; i < h.size(); ++i) s.heights[i] = h[i] * s.maxHeight;
+    s.cellSize = {t->size.x / float(res - 1), 1.0f, t->size.z / float(res - 1)};
+    return s;
 }
 
 Vec3 TerrainCollider::ShapeOffset(const Vec3&) const {

@@ -7,7 +7,7 @@ namespace th {
 
 class TerrainCollider : public Collider {
 public:
-    std::unique_ptr<btCollisionShape> CreateShape(const Vec3& scale) const override;
+    ColliderShape Shape(const Vec3& scale) const override;
     float Volume(const Vec3&) const override { return 0; }
     Vec3 ShapeOffset(const Vec3& scale) const override;
 

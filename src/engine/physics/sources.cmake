@@ -6,14 +6,18 @@ list(APPEND ENGINE_SOURCES
   physics/CircleCollider2D.cpp
   physics/Collider.cpp
   physics/Collider2D.cpp
+  physics/ColliderShape.cpp
   physics/CouplingJoint.cpp
   physics/CylinderCollider.cpp
   physics/MeshCollider.cpp
   physics/PhysicsTypes.cpp
+  physics/PhysicsShapes.cpp
   physics/PhysicsWorld.cpp
   physics/PhysicsWorld2D.cpp
+  physics/PhysicsWorldBodies.cpp
   physics/PhysicsWorldEvents.cpp
   physics/PhysicsWorldQueries.cpp
+  physics/PhysicsWorldStep.cpp
   physics/Rigidbody.cpp
   physics/Rigidbody2D.cpp
   physics/SphereCollider.cpp

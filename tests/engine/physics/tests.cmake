@@ -2,3 +2,6 @@ timberhaul_test(test_engine_physics
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Physics2DTest.cpp
 )
+add_test(NAME PhysicsPublicHeadersShowNoBullet
+         COMMAND ${CMAKE_COMMAND} -DDIR=${PROJECT_SOURCE_DIR}/src/engine/physics
+                 -P ${CMAKE_CURRENT_LIST_DIR}/PublicHeaders.cmake)
