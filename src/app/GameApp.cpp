@@ -1,9 +1,12 @@
 #include "app/GameApp.h"
 
 #include "app/PointerPicker.h"
+#include "engine/ads/AdsClient.h"
+#include "engine/ads/AdsSystem.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpPollSystem.h"
 #include "engine/net/Settings.h"
+#include "engine/ui/OverlayLayer.h"
 #include "engine/vehicle/VehicleTouchInput.h"
 #include "game/GameTypes.h"
 #include "game/state/SteeringModes.h"
@@ -22,6 +25,13 @@ std::unique_ptr<Engine> CreateGameEngine(EngineConfig config) {
     engine->SetService<HttpClient>(http);
     engine->AddSystem(std::make_unique<HttpPollSystem>(http));
     engine->AddSystem(std::make_unique<PointerPickerSystem>());
+    auto overlay = std::make_shared<OverlayLayer>();
+    engine->SetService<OverlayLayer>(overlay);
+    AdsClient::Options ads;
+    ads.serverUrl = settings->Get("adServerUrl");
+    auto adsClient = AdsClient::Create(ads, &engine->log());
+    engine->SetService<AdsClient>(adsClient);
+    engine->AddSystem(std::make_unique<AdsSystem>(*engine, adsClient, overlay.get()));
     return engine;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/render/WidgetRenderer.h"
 #include "engine/store/DataDirectory.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/OverlayLayer.h"
 
 namespace th {
 
@@ -153,7 +154,9 @@ int RunWindowedGame(const PlayOptions& options) {
         }
         const Renderer* rendererView = renderer.get();
         engine->AddSystem(std::move(renderer));
-        engine->AddSystem(std::make_unique<WidgetRenderer>(engine->log(), rendererView, window->window()));
+        auto widgets = std::make_unique<WidgetRenderer>(engine->log(), rendererView, window->window());
+        widgets->SetOverlayLayer(engine->GetService<OverlayLayer>());
+        engine->AddSystem(std::move(widgets));
         engine->AddSystem(std::make_unique<AudioSystem>(engine->log()));
 
         engine->log().Info("window: video driver " + window->driver());

@@ -58,12 +58,14 @@ void Engine::Frame(float dt) {
     if (dt < 0) dt = 0;
     input_.BeginFrame();
     time_.unscaledDeltaTime = dt;
-    time_.deltaTime = dt * time_.timeScale;
+    time_.deltaTime = time_.paused ? 0.0f : dt * time_.timeScale;
     time_.time += time_.deltaTime;
     time_.unscaledTime += dt;
     ++time_.frameCount;
     if (scene_)
         for (auto& s : systems_) s->BeginFrame(*scene_);
+    if (int failed = mainThread_.RunPending())
+        log_->Error(std::to_string(failed) + " step(s) handed to the main thread failed and were dropped");
     if (!scene_) {
         input_.EndFrame();
         return;

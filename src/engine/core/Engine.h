@@ -15,6 +15,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -70,6 +71,8 @@ public:
     Input& input() { return input_; }
     PrefStore& prefs() { return *prefs_; }
     SceneLibrary& library() { return *library_; }
+    // Steps other threads hand to the main thread; run once a frame (see MainThreadQueue).
+    MainThreadQueue& mainThread() { return mainThread_; }
 
     // ---- scenes ----
     // Requests scene `index` of the build table; it replaces the current one at the end of the frame.
@@ -134,6 +137,7 @@ private:
     Time time_;
     Random random_;
     Input input_;
+    MainThreadQueue mainThread_;
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<SceneLibrary> library_;
     std::unique_ptr<Scene> scene_;

@@ -3,6 +3,7 @@
 namespace th {
 
 float Input::GetAxis(std::string_view name) const {
+    if (blocked_) return 0.0f;
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;
 }
@@ -16,29 +17,35 @@ void Input::SetAxis(std::string_view name, float value) {
 }
 
 bool Input::GetKey(std::string_view name) const {
+    if (blocked_) return false;
     auto it = keys_.find(name);
     return it != keys_.end() && it->second;
 }
 
 bool Input::GetKeyDown(std::string_view name) const {
+    return !blocked_ && KeyDownUnblocked(name);
+}
+
+bool Input::KeyDownUnblocked(std::string_view name) const {
     auto it = keysDownThisFrame_.find(name);
     return it != keysDownThisFrame_.end() && it->second;
 }
 
 void Input::SetKey(std::string_view name, bool down) {
-    bool was = GetKey(name);
+    auto held = keys_.find(name);
+    bool was = held != keys_.end() && held->second;
     keys_[std::string(name)] = down;
     if (down && !was) keysDownThisFrame_[std::string(name)] = true;
 }
 
 bool Input::GetMouseButton(int b) const {
-    return b >= 0 && b < 3 && buttons_[b];
+    return !blocked_ && b >= 0 && b < 3 && buttons_[b];
 }
 bool Input::GetMouseButtonDown(int b) const {
-    return b >= 0 && b < 3 && buttonsDown_[b];
+    return !blocked_ && b >= 0 && b < 3 && buttonsDown_[b];
 }
 bool Input::GetMouseButtonUp(int b) const {
-    return b >= 0 && b < 3 && buttonsUp_[b];
+    return !blocked_ && b >= 0 && b < 3 && buttonsUp_[b];
 }
 
 void Input::PointerDown(Vec2 pos, int button) {
@@ -63,6 +70,11 @@ std::vector<PointerEvent> Input::TakePointerEvents() {
     std::vector<PointerEvent> out;
     out.swap(events_);
     return out;
+}
+
+void Input::ReturnPointerEvents(std::vector<PointerEvent> events) {
+    events.insert(events.end(), events_.begin(), events_.end());
+    events_.swap(events);
 }
 
 void Input::BeginFrame() {

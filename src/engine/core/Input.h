@@ -40,6 +40,16 @@ public:
     void PointerMove(Vec2 pos);
     void PointerUp(Vec2 pos, int button = 0);
     std::vector<PointerEvent> TakePointerEvents();
+    // Puts events back at the front of the queue, for the widgets: an overlay that takes the events first
+    // returns those it does not want.
+    void ReturnPointerEvents(std::vector<PointerEvent> events);
+
+    // While blocked (a full-screen ad covers the game) the game reads no input: axes read 0, keys and
+    // pointer buttons read up, and scripted presses do nothing. Devices keep writing, so what is held when
+    // the block ends reads as held. Whatever covers the game reads its own keys with KeyDownUnblocked.
+    void SetBlocked(bool blocked) { blocked_ = blocked; }
+    bool blocked() const { return blocked_; }
+    bool KeyDownUnblocked(std::string_view name) const;
 
     // Screen size in pixels, for layout and pointer mapping.
     Vec2 screenSize() const { return screenSize_; }
@@ -64,6 +74,7 @@ private:
     bool pointerMoved_ = false;
     Vec2 screenSize_{1280, 720};
     std::vector<PointerEvent> events_;
+    bool blocked_ = false;
 };
 
 }  // namespace th

@@ -13,6 +13,10 @@ struct Time {
     float fixedDeltaTime = 1.0f / 60.0f;
     // 1 = real time, 0 = frozen (no fixed steps, no delayed calls, no routine waits).
     float timeScale = 1;
+    // Set while something covers the game (a full-screen ad): frames then advance no game time, as with
+    // a time scale of 0, but the game's own timeScale is left as it was. A phone pauses an app in the
+    // same way while another screen is in front of it.
+    bool paused = false;
     // The game clock: scaled seconds since the engine started (not since the scene loaded).
     double time = 0;
     double unscaledTime = 0;

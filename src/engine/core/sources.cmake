@@ -7,6 +7,7 @@ list(APPEND ENGINE_SOURCES
   core/Input.cpp
   core/Layers.cpp
   core/Log.cpp
+  core/MainThreadQueue.cpp
   core/Math.cpp
   core/Random.cpp
   core/Scene.cpp

@@ -86,6 +86,7 @@ struct HttpClient::Transfer {
         result.status = status;
         if (code != CURLE_OK) {
             result.ok = false;
+            result.tooLong = bodyTooLong;
             if (bodyTooLong)
                 result.error = "response longer than " + std::to_string(maxBodyBytes) + " bytes";
             else

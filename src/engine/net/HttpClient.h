@@ -37,6 +37,7 @@ struct HttpResult {
     long status = 0;    // HTTP status of the last response; 0 when none came
     std::string body;   // the response body as text, read whether or not the status is an error
     std::string error;  // what went wrong when !ok ("Connection refused", "HTTP error 500", ...)
+    bool tooLong = false;  // the body passed Options::maxBodyBytes and the transfer was cut off
 };
 
 // One request as the main thread sees it. It stays not done until the Poll that delivers its result,

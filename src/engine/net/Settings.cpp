@@ -22,8 +22,9 @@ struct KnownKey {
 // Adding a setting is one line here.
 constexpr KnownKey kKnownKeys[] = {
     {"registrationBaseUrl", "", true},   {"appStoreUrl", "https://play.google.com", true},
-    {"notificationServerUrl", "", true}, {"interstitialAdUnitId", "", false},
-    {"rewardedAdUnitId", "", false},     {"bannerAdUnitId", "", false},
+    {"notificationServerUrl", "", true}, {"adServerUrl", "", true},
+    {"interstitialAdUnitId", "", false}, {"rewardedAdUnitId", "", false},
+    {"bannerAdUnitId", "", false},       {"topBannerAdUnitId", "", false},
 };
 
 const KnownKey* FindKey(std::string_view name) {

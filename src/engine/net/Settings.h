@@ -6,12 +6,16 @@
 //       "registrationBaseUrl": "https://example.com",
 //       "appStoreUrl": "https://play.google.com",
 //       "notificationServerUrl": "https://example.com",
-//       "interstitialAdUnitId": "...", "rewardedAdUnitId": "...", "bannerAdUnitId": "..."
+//       "adServerUrl": "https://example.com/ads/vast",
+//       "interstitialAdUnitId": "...", "rewardedAdUnitId": "...", "bannerAdUnitId": "...",
+//       "topBannerAdUnitId": "..."
 //     }
 //
-// Addresses (the three *Url keys) are scheme and host, kept without a trailing slash so that paths can be
-// appended; they must be http:// or https://. Defaults: appStoreUrl "https://play.google.com", all others
-// empty (an empty registration or notification address means "do not send").
+// Addresses (the *Url keys) are kept without a trailing slash and must be http:// or https://. The
+// registration, notification and store addresses are scheme and host, so that paths can be appended;
+// adServerUrl is the whole address of the ad server's VAST endpoint. Defaults: appStoreUrl
+// "https://play.google.com", all others empty (an empty registration, notification or ad server address
+// means "do not send"; an empty ad unit id leaves the one the scene gives).
 //
 // Comments (// and /* */) are allowed.
 //

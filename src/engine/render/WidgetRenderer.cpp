@@ -16,6 +16,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/OverlayLayer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -59,6 +60,7 @@ WidgetRenderer::WidgetRenderer(Log& log, const Renderer* renderer, SDL_Window* w
 }
 
 WidgetRenderer::~WidgetRenderer() {
+    for (auto& [image, t] : overlayTextures_) glDeleteTextures(1, &t.texture);
     ImGui_ImplOpenGL3_Shutdown();
     if (window_) ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
@@ -163,8 +165,69 @@ void WidgetRenderer::DrawEntity(Scene& /*scene*/, Entity& e, ImDrawList& list, f
     }
 }
 
+unsigned WidgetRenderer::OverlayTextureFor(const std::shared_ptr<const OverlayImage>& image) {
+    if (!image || image->width <= 0 || image->height <= 0 ||
+        image->rgba.size() < size_t(image->width) * size_t(image->height) * 4)
+        return 0;
+    auto it = overlayTextures_.find(image.get());
+    if (it != overlayTextures_.end() && it->second.image.lock() == image) return it->second.texture;
+    if (it != overlayTextures_.end()) {
+        glDeleteTextures(1, &it->second.texture);
+        overlayTextures_.erase(it);
+    }
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Rows are stored top first, which is where ImGui's v = 0 samples.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image->rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    overlayTextures_[image.get()] = OverlayTexture{image, tex};
+    return tex;
+}
+
+void WidgetRenderer::FreeUnusedOverlayTextures() {
+    for (auto it = overlayTextures_.begin(); it != overlayTextures_.end();) {
+        if (it->second.image.expired()) {
+            glDeleteTextures(1, &it->second.texture);
+            it = overlayTextures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void WidgetRenderer::DrawOverlayItem(const OverlayItem& item, ImDrawList& list, float screenHeight) {
+    ImVec2 tl(item.rect.min.x, screenHeight - item.rect.max.y), br(item.rect.max.x, screenHeight - item.rect.min.y);
+    switch (item.kind) {
+        case OverlayItem::Kind::Fill:
+            list.AddRectFilled(tl, br, ToImColor(item.color));
+            break;
+        case OverlayItem::Kind::Image:
+            if (unsigned tex = OverlayTextureFor(item.image))
+                list.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), tl, br, ImVec2(0, 0),
+                              ImVec2(1, 1), ToImColor(item.color));
+            break;
+        case OverlayItem::Kind::Label: {
+            if (item.text.empty()) break;
+            float size = std::max(1.0f, item.fontSize);
+            ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, 0, item.text.c_str());
+            ImVec2 at(std::round((tl.x + br.x - extent.x) / 2), std::round((tl.y + br.y - extent.y) / 2));
+            list.AddText(font_, size, at, ToImColor(item.color), item.text.c_str());
+            break;
+        }
+    }
+    ++drawnOverlay_;
+}
+
 void WidgetRenderer::Render(Scene& scene) {
     drawn_ = 0;
+    drawnOverlay_ = 0;
     Vec2 screen = scene.engine().input().screenSize();
     ImGuiIO& io = ImGui::GetIO();
     double now = scene.engine().time().unscaledTime;
@@ -203,7 +266,13 @@ void WidgetRenderer::Render(Scene& scene) {
     }
     ImDrawList& overlay = *ImGui::GetForegroundDrawList();
     for (auto& o : overlays_) o(scene, overlay);
+    FreeUnusedOverlayTextures();
+    if (layer_)
+        for (const OverlayItem& item : layer_->Collect(screen)) DrawOverlayItem(item, overlay, screen.y);
     ImGui::Render();
+    drawCalls_ = 0;
+    if (const ImDrawData* data = ImGui::GetDrawData())
+        for (int i = 0; i < data->CmdListsCount; ++i) drawCalls_ += data->CmdLists[i]->CmdBuffer.Size;
     glViewport(0, 0, int(screen.x), int(screen.y));
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

@@ -1,5 +1,6 @@
 #include "engine/ui/UiScript.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
@@ -9,6 +10,8 @@
 namespace th {
 
 bool PressButton(Entity& widget) {
+    // Nothing on screen can be pressed while something covers the game (Input::SetBlocked).
+    if (widget.scene().engine().input().blocked()) return false;
     if (auto* b = widget.GetComponent<Button>()) {
         if (!b->IsClickable()) return false;
         b->Click();
@@ -36,6 +39,7 @@ InputField* InputOf(Entity& target) {
 bool TypeInto(Entity& target, const std::string& text) {
     InputField* f = InputOf(target);
     if (!f) throw DataError("'" + target.Path() + "' is not a text input nor a label of one");
+    if (target.scene().engine().input().blocked()) return false;
     if (!f->interactable || !f->isActiveAndEnabled()) return false;
     f->ActivateInputField();
     f->SetText(text);

@@ -8,15 +8,15 @@ namespace th {
 class Entity;
 
 // Clicks the Button (or flips the Toggle) on `widget`, as a player would: nothing happens unless it is
-// interactable and enabled on an active entity. Returns whether it was clicked. Throws DataError when
-// the entity has neither.
+// interactable and enabled on an active entity, and not while the game's input is blocked. Returns
+// whether it was clicked. Throws DataError when the entity has neither.
 bool PressButton(Entity& widget);
 
 // Types `text` into the InputField on `target`, or into the input whose placeholder or text label is
 // `target`, as a player would: focus, the whole text replaced (cut at the limit), the edit ended; text,
 // label and placeholder follow and onValueChanged / onEndEdit fire. Nothing happens unless the input is
-// interactable and enabled on an active entity. Returns whether it was typed into. Throws DataError when
-// no input belongs to the entity.
+// interactable and enabled on an active entity, and not while the game's input is blocked. Returns
+// whether it was typed into. Throws DataError when no input belongs to the entity.
 bool TypeInto(Entity& target, const std::string& text);
 
 }  // namespace th

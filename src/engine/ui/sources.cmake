@@ -5,6 +5,7 @@ list(APPEND ENGINE_SOURCES
   ui/Dropdown.cpp
   ui/Image.cpp
   ui/InputField.cpp
+  ui/OverlayLayer.cpp
   ui/PointerArea.cpp
   ui/RectTransform.cpp
   ui/Text.cpp

@@ -51,9 +51,9 @@ protected:
 };
 
 TEST_F(SettingsTest, KnowsItsKeys) {
-    std::vector<std::string_view> expected = {"registrationBaseUrl",   "appStoreUrl",
-                                              "notificationServerUrl", "interstitialAdUnitId",
-                                              "rewardedAdUnitId",      "bannerAdUnitId"};
+    std::vector<std::string_view> expected = {
+        "registrationBaseUrl", "appStoreUrl",    "notificationServerUrl", "adServerUrl",
+        "interstitialAdUnitId", "rewardedAdUnitId", "bannerAdUnitId",      "topBannerAdUnitId"};
     EXPECT_EQ(th::Settings::Keys(), expected);
     ExpectDefaults(th::Settings());
     EXPECT_EQ(th::Settings().Get("noSuchKey"), "");
@@ -74,9 +74,11 @@ TEST_F(SettingsTest, ValidFileSetsEveryKey) {
   "registrationBaseUrl": "https://reg.example.com",
   "appStoreUrl": "https://store.example.com",
   "notificationServerUrl": "http://push.example.com:8080",
+  "adServerUrl": "http://ads.example.com:8080/ads/vast/",
   "interstitialAdUnitId": "ca-app-pub-1/1",
   "rewardedAdUnitId": "ca-app-pub-1/2",
-  "bannerAdUnitId": "ca-app-pub-1/3"
+  "bannerAdUnitId": "ca-app-pub-1/3",
+  "topBannerAdUnitId": "ca-app-pub-1/4"
 })"),
                                 log);
     EXPECT_EQ(s.Get("registrationBaseUrl"), "https://reg.example.com");
@@ -85,6 +87,9 @@ TEST_F(SettingsTest, ValidFileSetsEveryKey) {
     EXPECT_EQ(s.Get("interstitialAdUnitId"), "ca-app-pub-1/1");
     EXPECT_EQ(s.Get("rewardedAdUnitId"), "ca-app-pub-1/2");
     EXPECT_EQ(s.Get("bannerAdUnitId"), "ca-app-pub-1/3");
+    EXPECT_EQ(s.Get("topBannerAdUnitId"), "ca-app-pub-1/4");
+    // The ad server's address keeps its path; only the trailing slash goes.
+    EXPECT_EQ(s.Get("adServerUrl"), "http://ads.example.com:8080/ads/vast");
     for (auto key : th::Settings::Keys()) EXPECT_TRUE(s.Has(key)) << key;
     EXPECT_TRUE(Lines(th::LogLevel::Warning).empty());
     EXPECT_TRUE(Lines(th::LogLevel::Error).empty());
