@@ -1,6 +1,11 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "game/ads/AdsGecis.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/BannerRaklam2.h"
+#include "game/ads/BannerReklam.h"
+#include "game/ads/odulluReklam.h"
 #include "game/camera/CameraShakeRelay.h"
 #include "game/camera/CameraViewControl.h"
 #include "game/camera/Halvor_Camera2.h"
@@ -59,6 +64,11 @@ void RegisterGameTypes(TypeRegistry& types) {
     SimpleLookAt::Register(types);
     CameraViewControl::Register(types);
     CameraShakeRelay::Register(types);
+    AdsGecis::Register(types);
+    odulluReklam::Register(types);
+    BannerReklam::Register(types);
+    BannerRaklam2::Register(types);
+    AdsManager::Register(types);
 }
 
 }  // namespace th
