@@ -17,8 +17,8 @@ const char* AdFormatName(AdFormat format);
 
 // Where a banner sits on the screen.
 enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
-inline constexpr std::array<const char*, 7> kAdPositionNames = {"Top",        "Bottom",      "TopLeft", "TopRight",
-                                                                "BottomLeft", "BottomRight", "Center"};
+inline constexpr std::array<const char*, 7> kAdPositionNames = {
+    "Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"};
 
 template <>
 struct FieldTraits<AdPosition> {
@@ -62,9 +62,9 @@ struct ResponseInfo {
     std::string adId;
     std::string adSystem;
     std::string adTitle;
-    int wrappers = 0;              // wrapper documents followed before the inline ad
-    double loadMilliseconds = 0;   // from the load request to the decoded creative
-    int width = 0, height = 0;     // creative pixels
+    int wrappers = 0;             // wrapper documents followed before the inline ad
+    double loadMilliseconds = 0;  // from the load request to the decoded creative
+    int width = 0, height = 0;    // creative pixels
 
     // "Ad id: ..., ad system: ..., title: ..., wrappers: 0, creative: 640x360, loaded in 12 ms"
     std::string ToString() const;

@@ -49,6 +49,11 @@ std::string FillMacros(std::string url) {
     return url;
 }
 
+std::string SizeText(size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 // `inner` of `iw` × `ih` pixels fitted into `box`, centred, keeping its proportions.
 Rect Fit(const Rect& box, int iw, int ih) {
     if (iw <= 0 || ih <= 0 || box.width() <= 0 || box.height() <= 0) return box;
@@ -196,19 +201,23 @@ void AdsClient::FetchDocument(std::shared_ptr<Load> load, const std::string& url
         if (!r.ok) {
             if (r.status >= 400)
                 Finish(load, nullptr,
-                       AdError{AdError::Code::Network, server + " answered HTTP error " + std::to_string(r.status)});
+                       AdError{AdError::Code::Network,
+                               server + " answered HTTP error " + std::to_string(r.status)});
             else
-                Finish(load, nullptr, AdError{AdError::Code::Network, server + " could not be read: " + r.error});
+                Finish(load, nullptr,
+                       AdError{AdError::Code::Network, server + " could not be read: " + r.error});
             return;
         }
         if (r.status == 204) {
-            Finish(load, nullptr, AdError{AdError::Code::NoFill, "no fill: " + server + " had no ad for this request"});
+            Finish(load, nullptr,
+                   AdError{AdError::Code::NoFill, "no fill: " + server + " had no ad for this request"});
             return;
         }
         VastReadResult read = ReadVast(r.body);
         if (!read.ok) {
-            Finish(load, nullptr,
-                   AdError{AdError::Code::InvalidResponse, server + " sent no usable VAST ad: " + read.error});
+            Finish(
+                load, nullptr,
+                AdError{AdError::Code::InvalidResponse, server + " sent no usable VAST ad: " + read.error});
             return;
         }
         VastDocument& doc = read.document;
@@ -231,8 +240,9 @@ void AdsClient::FetchDocument(std::shared_ptr<Load> load, const std::string& url
                 return;
             case VastDocument::Kind::Inline:
                 if (load->format != AdFormat::Banner && !doc.durationSeconds) {
-                    Finish(load, nullptr,
-                           AdError{AdError::Code::InvalidResponse, server + " sent an ad without a duration"});
+                    Finish(
+                        load, nullptr,
+                        AdError{AdError::Code::InvalidResponse, server + " sent an ad without a duration"});
                     return;
                 }
                 load->tracking.Merge(doc.tracking);
@@ -249,8 +259,7 @@ void AdsClient::FetchCreative(std::shared_ptr<Load> load, HttpClient& http) {
             if (r.tooLong)
                 Finish(load, nullptr,
                        AdError{AdError::Code::InvalidResponse,
-                               "the creative is larger than " + std::to_string(options_.maxCreativeBytes >> 20) +
-                                   " MiB"});
+                               "the creative is larger than " + SizeText(options_.maxCreativeBytes)});
             else if (r.status >= 400)
                 Finish(load, nullptr,
                        AdError{AdError::Code::Network,
@@ -310,6 +319,11 @@ void AdsClient::Finish(const std::shared_ptr<Load>& load, std::shared_ptr<const 
 }
 
 // ---- main thread ----
+
+void AdsClient::SetServerUrl(const std::string& url) {
+    // The worker reads the options; taking the change as a job keeps it in order with the loads.
+    Post([this, url](HttpClient&) { options_.serverUrl = url; });
+}
 
 void AdsClient::Initialize(InitCallback onComplete) {
     {
@@ -582,7 +596,8 @@ void AdsClient::BuildOverlay(Vec2 screen, std::vector<OverlayItem>& out) const {
         return std::to_string(static_cast<int>(std::ceil(std::max(0.0, until - now) - 1e-9)));
     };
     if (c.format == AdFormat::Rewarded)
-        status = p.completed ? "Reward earned" : "Reward in " + secondsLeft(c.durationSeconds, p.elapsed) + " s";
+        status =
+            p.completed ? "Reward earned" : "Reward in " + secondsLeft(c.durationSeconds, p.elapsed) + " s";
     else if (!closable)
         status = "Close in " + secondsLeft(c.closeAfterSeconds, p.elapsed) + " s";
     if (!status.empty()) {

@@ -75,6 +75,10 @@ public:
     AdsClient(const AdsClient&) = delete;
     AdsClient& operator=(const AdsClient&) = delete;
 
+    // Points later loads at another server (settings read after start-up, tests). Loads already asked for
+    // keep the address they were asked with. Main thread.
+    void SetServerUrl(const std::string& url);
+
     // ---- the SDK's operations (main thread) ----
     // Completes on the worker thread; loads need not wait for it.
     void Initialize(InitCallback onComplete);
@@ -121,8 +125,6 @@ public:
     Rect CreativeRect(Vec2 screen) const;
     Rect BannerRect(const BannerView& view, Vec2 screen) const;
 
-    const Options& options() const { return options_; }
-
 private:
     friend class FullScreenAd;
     friend class BannerView;
@@ -152,8 +154,8 @@ private:
     void PostToMain(std::function<void()> step);
 
     // Main thread.
-    void RequestLoad(AdFormat format, const std::string& unitId, const AdRequest& request, LoadCallback onLoaded,
-                     std::weak_ptr<BannerView> banner);
+    void RequestLoad(AdFormat format, const std::string& unitId, const AdRequest& request,
+                     LoadCallback onLoaded, std::weak_ptr<BannerView> banner);
     bool BeginShow(std::shared_ptr<const AdCreative> creative, FullScreenAd::RewardCallback onReward);
     void SendPings(const std::vector<std::string>& urls);
     void SendEvent(const AdCreative& creative, const std::string& event);
@@ -161,7 +163,7 @@ private:
     bool CloseVisible(const Presentation& p) const { return p.elapsed >= p.creative->closeAfterSeconds; }
     void SetCovering(bool covering);
 
-    Options options_;
+    Options options_;  // the worker's after start-up
     Log* log_;
 
     // Shared between the threads, under mutex_.

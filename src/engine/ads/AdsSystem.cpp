@@ -19,8 +19,8 @@ AdsSystem::AdsSystem(Engine& engine, std::shared_ptr<AdsClient> client, OverlayL
     client_->SetUrlOpener([e](const std::string& url) { e->OpenURL(url); });
     if (overlay_) {
         AdsClient* c = client_.get();
-        overlaySource_ =
-            overlay_->AddSource([c](Vec2 screen, std::vector<OverlayItem>& out) { c->BuildOverlay(screen, out); });
+        overlaySource_ = overlay_->AddSource(
+            [c](Vec2 screen, std::vector<OverlayItem>& out) { c->BuildOverlay(screen, out); });
     }
 }
 

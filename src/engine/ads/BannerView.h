@@ -3,9 +3,9 @@
 // Created by AdsClient::CreateBannerView; main thread only.
 //
 // LoadAd asks the server for a banner; once it has arrived the view shows it without a separate Show,
-// unless it was hidden meanwhile; of two loads in flight, whichever arrives last is shown. Show and Hide only change visibility: they never send a request. A load
-// that fails is not reported; the view then stays empty (or keeps the banner it had). Dropping the last
-// handle or Destroy takes the banner off the screen.
+// unless it was hidden meanwhile; of two loads in flight, whichever arrives last is shown. Show and Hide only
+// change visibility: they never send a request. A load that fails is not reported; the view then stays empty
+// (or keeps the banner it had). Dropping the last handle or Destroy takes the banner off the screen.
 
 #include <memory>
 #include <string>

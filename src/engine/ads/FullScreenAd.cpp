@@ -5,7 +5,10 @@
 namespace th {
 
 FullScreenAd::FullScreenAd(std::weak_ptr<AdsClient> client, std::shared_ptr<const AdCreative> creative)
-    : client_(std::move(client)), creative_(std::move(creative)), format_(creative_->format), info_(creative_->info) {}
+    : client_(std::move(client)),
+      creative_(std::move(creative)),
+      format_(creative_->format),
+      info_(creative_->info) {}
 
 bool FullScreenAd::CanShowAd() const {
     return !shown_ && !destroyed_ && creative_ && !client_.expired();

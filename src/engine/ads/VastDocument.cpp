@@ -85,7 +85,8 @@ double ReadOffset(std::string_view text, std::optional<double> duration, const s
         return *duration * percent / 100;
     }
     std::optional<double> seconds = ParseVastTime(text);
-    if (!seconds) throw Failure{where + ": \"" + CleanText(text) + "\" is not a time (HH:MM:SS or HH:MM:SS.mmm)"};
+    if (!seconds)
+        throw Failure{where + ": \"" + CleanText(text) + "\" is not a time (HH:MM:SS or HH:MM:SS.mmm)"};
     if (*seconds > kMaxVastSeconds)
         throw Failure{where + ": " + CleanText(text) + " is longer than " +
                       std::to_string(static_cast<int>(kMaxVastSeconds)) + " s"};
@@ -113,7 +114,8 @@ bool ReadLinear(const pugi::xml_node& linear, const std::string& where, VastDocu
     if (!image) return false;
     out.creativeUrl = TextOf(image);
     out.creativeType = ImageType(image.attribute("type").value());
-    if (!IsSafeHttpUrl(out.creativeUrl)) throw Failure{where + "/MediaFiles/MediaFile: the address is not http(s)"};
+    if (!IsSafeHttpUrl(out.creativeUrl))
+        throw Failure{where + "/MediaFiles/MediaFile: the address is not http(s)"};
     pugi::xml_node duration = linear.child("Duration");
     if (!duration) throw Failure{where + ": a linear creative needs a <Duration>"};
     out.durationSeconds = ReadDuration(TextOf(duration), where + "/Duration");
@@ -144,7 +146,8 @@ bool ReadNonLinear(const pugi::xml_node& ads, const std::string& where, VastDocu
             out.durationSeconds = ReadDuration(d.value(), where + "/NonLinear@minSuggestedDuration");
         std::string through = TextOf(nl.child("NonLinearClickThrough"));
         if (IsSafeHttpUrl(through)) out.clickThrough = through;
-        for (pugi::xml_node c : nl.children("NonLinearClickTracking")) AddAddress(out.tracking.clickTracking, c);
+        for (pugi::xml_node c : nl.children("NonLinearClickTracking"))
+            AddAddress(out.tracking.clickTracking, c);
         ReadTrackingEvents(ads.child("TrackingEvents"), out.tracking);
         return true;
     }
@@ -160,7 +163,8 @@ void ReadInline(const pugi::xml_node& inl, const std::string& where, VastDocumen
     for (pugi::xml_node c : inl.child("Creatives").children("Creative")) {
         ++index;
         std::string at = where + "/Creatives/Creative[" + std::to_string(index) + "]";
-        if (pugi::xml_node linear = c.child("Linear"); linear && ReadLinear(linear, at + "/Linear", out)) return;
+        if (pugi::xml_node linear = c.child("Linear"); linear && ReadLinear(linear, at + "/Linear", out))
+            return;
         if (pugi::xml_node nl = c.child("NonLinearAds"); nl && ReadNonLinear(nl, at + "/NonLinearAds", out))
             return;
     }
@@ -181,7 +185,8 @@ void ReadWrapper(const pugi::xml_node& wrapper, const std::string& where, VastDo
             for (pugi::xml_node t : linear.child("VideoClicks").children("ClickTracking"))
                 AddAddress(out.tracking.clickTracking, t);
         }
-        if (pugi::xml_node nl = c.child("NonLinearAds")) ReadTrackingEvents(nl.child("TrackingEvents"), out.tracking);
+        if (pugi::xml_node nl = c.child("NonLinearAds"))
+            ReadTrackingEvents(nl.child("TrackingEvents"), out.tracking);
     }
 }
 
@@ -256,7 +261,8 @@ VastReadResult ReadVast(std::string_view text) {
         pugi::xml_parse_result parsed =
             doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
         if (!parsed) {
-            result.error = std::string("not XML: ") + parsed.description() + " at " + Position(text, parsed.offset);
+            result.error =
+                std::string("not XML: ") + parsed.description() + " at " + Position(text, parsed.offset);
             return result;
         }
         pugi::xml_node root = doc.document_element();

@@ -9,8 +9,8 @@ namespace th {
 void BannerRaklam2::Start() {
     isShowed = false;
     if (AdsClient* client = FindAdsClient(engine())) {
-        banner = client->CreateBannerView(AdUnitId(engine(), "topBannerAdUnitId", idAndroid), AdSize::Banner(),
-                                          AdPosition::Top);
+        banner = client->CreateBannerView(AdUnitId(engine(), "topBannerAdUnitId", idAndroid),
+                                          AdSize::Banner(), AdPosition::Top);
         banner->LoadAd(AdRequest{});
     }
     isShowed = true;

@@ -9,7 +9,8 @@ namespace th {
 void BannerReklam::Start() {
     isShowed = false;
     if (AdsClient* client = FindAdsClient(engine())) {
-        banner = client->CreateBannerView(AdUnitId(engine(), "bannerAdUnitId", idAndroid), AdSize::Banner(), adPos);
+        banner = client->CreateBannerView(AdUnitId(engine(), "bannerAdUnitId", idAndroid), AdSize::Banner(),
+                                          adPos);
         banner->LoadAd(AdRequest{});
     }
     isShowed = true;

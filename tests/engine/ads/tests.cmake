@@ -1,0 +1,9 @@
+# The ads client against loopback VAST servers (cpp-httplib), and in the engine's frame.
+timberhaul_test(test_engine_ads
+  ${CMAKE_CURRENT_LIST_DIR}/VastDocumentTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CreativeImageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AdsClientTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AdsSystemTest.cpp
+)
+target_compile_definitions(test_engine_ads PRIVATE TIMBERHAUL_ADS_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data")
+target_link_libraries(test_engine_ads PRIVATE PkgConfig::HTTPLIB PkgConfig::STB)
