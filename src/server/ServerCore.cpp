@@ -218,6 +218,9 @@ void ServerCore::Start() {
 }
 
 void ServerCore::Stop() {
+    std::call_once(stopHooksRun_, [this] {
+        for (auto& hook : stopHooks_) hook();
+    });
     http_.stop();
     if (thread_.joinable()) thread_.join();
 }

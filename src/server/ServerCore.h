@@ -16,10 +16,12 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "server/ServerDatabase.h"
 #include "server/ServerOptions.h"
@@ -68,6 +70,9 @@ public:
     void Start();
     // Ends serving; safe from any thread, more than once.
     void Stop();
+    // Runs at the start of the first Stop, before it waits for the handlers still running: a handler that
+    // waits on purpose (a simulated slow answer) ends its wait here. Register before Listen.
+    void OnStop(std::function<void()> hook) { stopHooks_.push_back(std::move(hook)); }
 
     int port() const { return port_; }
     std::string BaseUrl() const;
@@ -89,6 +94,8 @@ private:
     std::unordered_map<std::string, Route> routes_;
     int port_ = 0;
     std::thread thread_;
+    std::vector<std::function<void()>> stopHooks_;
+    std::once_flag stopHooksRun_;
 };
 
 }  // namespace th::server

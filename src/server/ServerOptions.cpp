@@ -8,6 +8,9 @@ namespace th::server {
 const char* const kServerUsage =
     "usage: timberhaul-server --data DIR [--port N] [--bind ADDRESS] [--broker mqtt://HOST:PORT]\n"
     "                         [--push-delay SECONDS] [--push-sender NAME] [--push-text TEXT] [--threads N]\n"
+    "                         [--ads-dir DIR] [--ads-fill F=RATE] [--ads-latency F=MS] [--ads-failure "
+    "F=KIND]\n"
+    "                         [--ads-wrappers N]\n"
     "  --data DIR          folder of the server's database (timberhaul-server.sqlite); made when missing\n"
     "  --port N            port to listen on (default 8080; 0 picks a free one)\n"
     "  --bind ADDRESS      address to listen on (default 127.0.0.1)\n"
@@ -83,6 +86,9 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
                 error = "--threads needs a whole number from 1 to 1024, not \"" + value + "\"";
                 return std::nullopt;
             }
+        } else if (AdsOptionResult ads = ParseAdsOption(name, value, o.ads, error);
+                   ads != AdsOptionResult::NotAnAdsOption) {
+            if (ads == AdsOptionResult::Wrong) return std::nullopt;
         } else {
             error = "unknown option " + name;
             return std::nullopt;

@@ -3,6 +3,7 @@
 //
 //   timberhaul-server --data DIR [--port N] [--bind ADDRESS] [--broker mqtt://HOST:PORT]
 //                     [--push-delay SECONDS] [--push-sender NAME] [--push-text TEXT] [--threads N]
+//                     [--ads-... (see AdsOptions.h)]
 //
 // Only --data is required. The server binds 127.0.0.1 unless --bind says otherwise, so a development
 // machine does not offer it to the network by accident.
@@ -11,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "server/AdsOptions.h"
 
 namespace th::server {
 
@@ -29,6 +32,8 @@ struct ServerOptions {
     std::string pushText = "Fresh timber is waiting at the yard. Time for a delivery!";
     // Connections served at once; an idle keep-alive connection holds one of them until it times out.
     int threads = 32;
+    // The house ads and how their answers behave.
+    AdsOptions ads;
     // Longest request body accepted (413 beyond).
     size_t maxBodyBytes = 64 * 1024;
 };

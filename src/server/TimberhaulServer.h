@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "server/AdsEndpoint.h"
 #include "server/RegistrationEndpoint.h"
 #include "server/ServerCore.h"
 #include "server/ServerOptions.h"
@@ -25,6 +26,7 @@ public:
 private:
     ServerCore core_;
     RegistrationEndpoint registration_;
+    AdsEndpoint ads_;
 };
 
 }  // namespace th::server

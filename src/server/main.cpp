@@ -19,10 +19,10 @@ int main(int argc, char** argv) {
     std::optional<ServerOptions> options = ParseServerOptions(args, error);
     if (!options) {
         if (error.empty()) {
-            std::cout << kServerUsage;
+            std::cout << kServerUsage << kAdsUsage;
             return 0;
         }
-        std::cerr << "timberhaul-server: " << error << "\n" << kServerUsage;
+        std::cerr << "timberhaul-server: " << error << "\n" << kServerUsage << kAdsUsage;
         return 2;
     }
 

@@ -1,5 +1,6 @@
 # The back end's tests link the server's library only: no engine, no game.
 add_executable(test_server
+  ${CMAKE_CURRENT_LIST_DIR}/AdsEndpointTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FormDataTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServerOptionsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RegistrationEndpointTest.cpp
