@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Timber Haul and runs every test: the normal build, then the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then the camera rigs' cross-thread listener lists under ThreadSanitizer.
+# and UndefinedBehaviorSanitizer, then under ThreadSanitizer the camera rigs' cross-thread listener lists and
+# the ads client's worker-thread callbacks (against a loopback VAST server and the real timberhaul-server).
 # Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,8 +15,8 @@ for preset in default asan; do
   echo "== $preset tests" >&2
   ctest --preset "$preset" -j "$jobs"
 done
-echo "== tsan build (camera listener lists)" >&2
+echo "== tsan build (camera listener lists, ads client callbacks)" >&2
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target test_game_camera
+cmake --build --preset tsan -j "$jobs" --target test_game_camera test_engine_ads test_ads_server
 echo "== tsan tests" >&2
-ctest --preset tsan -R CameraSpawnEvent
+ctest --preset tsan -R 'CameraSpawnEvent|AdsClientTest|AdsSystemTest|AdsAgainstServer'

@@ -7,3 +7,9 @@ timberhaul_test(test_engine_ads
 )
 target_compile_definitions(test_engine_ads PRIVATE TIMBERHAUL_ADS_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data")
 target_link_libraries(test_engine_ads PRIVATE PkgConfig::HTTPLIB PkgConfig::STB)
+
+# The ads client against the real timberhaul-server, in the same process on a loopback port.
+timberhaul_test(test_ads_server
+  ${CMAKE_CURRENT_LIST_DIR}/AdsServerTest.cpp
+)
+target_link_libraries(test_ads_server PRIVATE th_server)
