@@ -39,8 +39,8 @@ public:
         // Each of the client's connections holds a server thread while it is kept alive.
         o.threads = 32;
         if (adjust) adjust(o);
-        server_ = std::make_unique<TimberhaulServer>(o, std::make_shared<spdlog::logger>(
-                                                            "ads-test", std::make_shared<spdlog::sinks::null_sink_mt>()));
+        server_ = std::make_unique<TimberhaulServer>(
+            o, std::make_shared<spdlog::logger>("ads-test", std::make_shared<spdlog::sinks::null_sink_mt>()));
         server_->core().Listen();
         server_->core().Start();
     }
@@ -95,23 +95,35 @@ TEST(AdsAgainstServer, EveryKindOfAnswerAsATable) {
     const ServerCase cases[] = {
         {"fill", {}, AdFormat::Interstitial, 2000, true, {}, "ad system: timberhaul-server house ads"},
         {"rewarded fill", {}, AdFormat::Rewarded, 2000, true, {}, "creative: 1280x720"},
-        {"no fill", [](ServerOptions& o) { o.ads.interstitial.fill = 0; }, AdFormat::Interstitial, 2000, false,
-         AdError::Code::NoFill, "no fill: the ad server had no ad for this request"},
-        {"slow, within the time", [](ServerOptions& o) { o.ads.rewarded.latencyMs = 300; }, AdFormat::Rewarded,
-         2000, true, {}, "wrappers: 0"},
+        {"no fill", [](ServerOptions& o) { o.ads.interstitial.fill = 0; }, AdFormat::Interstitial, 2000,
+         false, AdError::Code::NoFill, "no fill: the ad server had no ad for this request"},
+        {"slow, within the time",
+         [](ServerOptions& o) { o.ads.rewarded.latencyMs = 300; },
+         AdFormat::Rewarded,
+         2000,
+         true,
+         {},
+         "wrappers: 0"},
         {"slower than the client waits", [](ServerOptions& o) { o.ads.interstitial.latencyMs = 1500; },
          AdFormat::Interstitial, 400, false, AdError::Code::Network, "timed out"},
-        {"failing", [](ServerOptions& o) { o.ads.interstitial.failure = AdFailure::Error; }, AdFormat::Interstitial,
-         2000, false, AdError::Code::Network, "the ad server answered HTTP error 500"},
+        {"failing", [](ServerOptions& o) { o.ads.interstitial.failure = AdFailure::Error; },
+         AdFormat::Interstitial, 2000, false, AdError::Code::Network,
+         "the ad server answered HTTP error 500"},
         {"malformed", [](ServerOptions& o) { o.ads.interstitial.failure = AdFailure::Malformed; },
-         AdFormat::Interstitial, 2000, false, AdError::Code::InvalidResponse, "sent no usable VAST ad: not XML"},
-        {"no image", [](ServerOptions& o) { o.ads.rewarded.failure = AdFailure::NoCreative; }, AdFormat::Rewarded,
-         2000, false, AdError::Code::InvalidResponse, "no usable creative"},
+         AdFormat::Interstitial, 2000, false, AdError::Code::InvalidResponse,
+         "sent no usable VAST ad: not XML"},
+        {"no image", [](ServerOptions& o) { o.ads.rewarded.failure = AdFailure::NoCreative; },
+         AdFormat::Rewarded, 2000, false, AdError::Code::InvalidResponse, "no usable creative"},
         {"closes mid-answer", [](ServerOptions& o) { o.ads.interstitial.failure = AdFailure::Close; },
          AdFormat::Interstitial, 2000, false, AdError::Code::Network, "the ad server could not be read"},
-        {"stalls", [](ServerOptions& o) { o.ads.interstitial.failure = AdFailure::Stall; }, AdFormat::Interstitial,
-         400, false, AdError::Code::Network, "timed out"},
-        {"three wrappers", [](ServerOptions& o) { o.ads.wrappers = 3; }, AdFormat::Interstitial, 2000, true, {},
+        {"stalls", [](ServerOptions& o) { o.ads.interstitial.failure = AdFailure::Stall; },
+         AdFormat::Interstitial, 400, false, AdError::Code::Network, "timed out"},
+        {"three wrappers",
+         [](ServerOptions& o) { o.ads.wrappers = 3; },
+         AdFormat::Interstitial,
+         2000,
+         true,
+         {},
          "wrappers: 3"},
         {"four wrappers", [](ServerOptions& o) { o.ads.wrappers = 4; }, AdFormat::Interstitial, 2000, false,
          AdError::Code::InvalidResponse, "more than 3 wrapper levels"},
@@ -144,7 +156,8 @@ TEST(AdsAgainstServer, EveryKindOfAnswerAsATable) {
     Outcome out = LoadFrom(url, AdFormat::Interstitial);
     ASSERT_TRUE(out.error);
     EXPECT_EQ(out.error->code, AdError::Code::Network);
-    EXPECT_NE(out.error->message.find("the ad server could not be read: "), std::string::npos) << out.error->ToString();
+    EXPECT_NE(out.error->message.find("the ad server could not be read: "), std::string::npos)
+        << out.error->ToString();
 }
 
 // What a game unit does: the worker thread's callbacks only post to the main thread's queue, and the main
