@@ -17,6 +17,6 @@ for preset in default asan; do
 done
 echo "== tsan build (camera listener lists, ads client callbacks)" >&2
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target test_game_camera test_engine_ads test_ads_server
+cmake --build --preset tsan -j "$jobs" --target test_game_camera test_engine_ads test_ads_server test_game_ads
 echo "== tsan tests" >&2
-ctest --preset tsan -R 'CameraSpawnEvent|AdsClientTest|AdsSystemTest|AdsAgainstServer'
+ctest --preset tsan -R 'CameraSpawnEvent|AdsClientTest|AdsSystemTest|AdsAgainstServer|AdsManager|AdUnitsTest'

@@ -38,3 +38,11 @@ target_link_libraries(test_e2e_first_delivery PRIVATE PkgConfig::HTTPLIB)
 timberhaul_test(test_e2e_readme
   ${CMAKE_CURRENT_LIST_DIR}/ReadmeExamplesTest.cpp
 )
+
+# Ads end to end, with timberhaul-server's house ads in the test's process on a loopback port.
+timberhaul_test(test_e2e_ads
+  ${CMAKE_CURRENT_LIST_DIR}/AdsE2ETest.cpp
+)
+target_include_directories(test_e2e_ads PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../engine/ads)
+target_compile_definitions(test_e2e_ads PRIVATE TIMBERHAUL_GAME_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data")
+target_link_libraries(test_e2e_ads PRIVATE th_server)

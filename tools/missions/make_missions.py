@@ -385,16 +385,36 @@ def call(op):
     return [{"target": "HUD", "call": "CanvasControl." + op}]
 
 
+# The panels that end a run ask the pacing controller for an interstitial as they leave: the truck is no
+# longer being driven, and the ad covers the next scene's loading.
+INTERSTITIAL = {"target": "Ads", "call": "AdsManager.ShowInterstitial"}
+
+
+def ads():
+    """The mission's ad pacing controller and its units; the bottom banner (inactive until the controller
+    starts it) sits at the bottom centre, between the steering controls and the pedals, below the park
+    button."""
+    return {"name": "Ads", "components": [
+        {"type": "AdsManager", "adsGecis": "Ads/Gecis", "odulluReklam": "Ads/Odul", "bannerReklam": "Ads/Banner"}],
+        "children": [
+            {"name": "Gecis", "components": [{"type": "AdsGecis"}]},
+            {"name": "Odul", "components": [{"type": "odulluReklam"}]},
+            {"name": "Banner", "active": False, "components": [{"type": "BannerReklam", "adPos": "Bottom"}]}]}
+
+
 def text(name, content, ax, ay, w, h, x=0, y=0, size=28, color=(1, 1, 1, 1), align="MiddleCenter"):
     return {"name": name, "components": [rect(ax, ay, w, h, x, y),
                                          {"type": "Text", "text": content, "fontSize": size, "color": list(color),
                                           "alignment": align}]}
 
 
-def button(name, caption, op, ax, ay, w, h, x=0, y=0, color=(0.95, 0.65, 0.15, 1), active=True, arg=None, target=None):
+def button(name, caption, op, ax, ay, w, h, x=0, y=0, color=(0.95, 0.65, 0.15, 1), active=True, arg=None, target=None,
+           then=None):
     binding = call(op) if target is None else [{"target": target, "call": op}]
     if arg is not None:
         binding[0]["arg"] = arg
+    if then is not None:
+        binding.append(then)
     e = {"name": name, "components": [rect(ax, ay, w, h, x, y), {"type": "Image", "color": list(color)},
                                       {"type": "Button", "onClick": binding}],
          "children": []}
@@ -514,12 +534,14 @@ def hud(mission):
             button("MenuButton", "MAIN MENU", "MainMenu", 0.5, 0.5, 300, 70, 0, -120)], (1, 1, 1, 1)),
         panel("FinishPanel", "DELIVERED", row("WoodPrice", "Cargo", 80) + row("TimePrice", "Time bonus", 25) +
               row("ToplamDolar", "Total", -40), [
-            button("NextButton", "NEXT", "NextOpen", 0.5, 0.5, 260, 70, 140, -150),
-            button("MenuButton", "MAIN MENU", "MainMenu", 0.5, 0.5, 260, 70, -140, -150)], (0.4, 1, 0.45, 1)),
+            button("NextButton", "NEXT", "NextOpen", 0.5, 0.5, 260, 70, 140, -150, then=INTERSTITIAL),
+            button("MenuButton", "MAIN MENU", "MainMenu", 0.5, 0.5, 260, 70, -140, -150, then=INTERSTITIAL)],
+              (0.4, 1, 0.45, 1)),
         panel("GameOverPanel", "RUN LOST", row("WoodPrice", "Cargo", 80) + row("DamagePrice", "Damage", 25) +
               row("ToplamDolar", "Total", -40), [
-            button("RestartButton", "RESTART", "Restart", 0.5, 0.5, 260, 70, 140, -150),
-            button("MenuButton", "MAIN MENU", "MainMenu", 0.5, 0.5, 260, 70, -140, -150)], (1, 0.4, 0.35, 1)),
+            button("RestartButton", "RESTART", "Restart", 0.5, 0.5, 260, 70, 140, -150, then=INTERSTITIAL),
+            button("MenuButton", "MAIN MENU", "MainMenu", 0.5, 0.5, 260, 70, -140, -150, then=INTERSTITIAL)],
+              (1, 0.4, 0.35, 1)),
     ]}
 
 
@@ -585,6 +607,7 @@ def build_scene(index, mission, spawn_lift):
             {"type": "ParticleEmitter", "rate": 900, "area": [36, 1, 36], "velocity": [0, -18, 0], "lifetime": 1.2}]})
         entities.append({"name": "Weather", "components": [{"type": "RainFallow", "Effect": "Rain"}]})
     entities.append(hud(mission))
+    entities.append(ads())
     return {"comment": "Mission %d: %s. Written by tools/missions/make_missions.py." % (index, mission["title"]),
             "entities": entities}
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "HouseAdServer.h"
 #include "engine/ads/AdsClient.h"
 #include "engine/core/MainThreadQueue.h"
-#include "server/TimberhaulServer.h"
 
 namespace th::test {
 namespace {
@@ -25,37 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using server::AdFailure;
 using server::ServerOptions;
-using server::TimberhaulServer;
-
-class RunningServer {
-public:
-    explicit RunningServer(const std::function<void(ServerOptions&)>& adjust = {}) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "timberhaul-ads-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        dir_ = pattern;
-        ServerOptions o;
-        o.port = 0;
-        o.dataDir = dir_;
-        // Each of the client's connections holds a server thread while it is kept alive.
-        o.threads = 32;
-        if (adjust) adjust(o);
-        server_ = std::make_unique<TimberhaulServer>(
-            o, std::make_shared<spdlog::logger>("ads-test", std::make_shared<spdlog::sinks::null_sink_mt>()));
-        server_->core().Listen();
-        server_->core().Start();
-    }
-    ~RunningServer() {
-        server_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    std::string VastUrl() const { return server_->core().BaseUrl() + "/ads/vast"; }
-    TimberhaulServer& server() { return *server_; }
-    void Stop() { server_->core().Stop(); }
-
-private:
-    std::filesystem::path dir_;
-    std::unique_ptr<TimberhaulServer> server_;
-};
 
 struct Outcome {
     std::shared_ptr<FullScreenAd> ad;
@@ -130,7 +99,7 @@ TEST(AdsAgainstServer, EveryKindOfAnswerAsATable) {
     };
     for (const ServerCase& c : cases) {
         SCOPED_TRACE(c.name);
-        RunningServer server(c.adjust);
+        HouseAdServer server(c.adjust);
         auto start = std::chrono::steady_clock::now();
         Outcome out = LoadFrom(server.VastUrl(), c.format, c.timeoutMs);
         if (c.fills) {
@@ -150,7 +119,7 @@ TEST(AdsAgainstServer, EveryKindOfAnswerAsATable) {
     // A server that is not there.
     std::string url;
     {
-        RunningServer gone;
+        HouseAdServer gone;
         url = gone.VastUrl();
     }
     Outcome out = LoadFrom(url, AdFormat::Interstitial);
@@ -163,7 +132,7 @@ TEST(AdsAgainstServer, EveryKindOfAnswerAsATable) {
 // What a game unit does: the worker thread's callbacks only post to the main thread's queue, and the main
 // thread runs them once a frame. Many loads at once, with banners, showing and tracking in between.
 TEST(AdsAgainstServer, CallbacksFromTheWorkerAreHandedToTheMainThread) {
-    RunningServer server([](ServerOptions& o) { o.ads.interstitial.fill = 0.5; });
+    HouseAdServer server([](ServerOptions& o) { o.ads.interstitial.fill = 0.5; });
     AdsClient::Options o;
     o.serverUrl = server.VastUrl();
     auto client = AdsClient::Create(o);
