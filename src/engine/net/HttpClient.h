@@ -32,11 +32,11 @@ namespace th {
 class Log;
 
 struct HttpResult {
-    bool done = false;  // set by HttpClient::Poll, never before
-    bool ok = false;    // no connection failure and an HTTP status below 400
-    long status = 0;    // HTTP status of the last response; 0 when none came
-    std::string body;   // the response body as text, read whether or not the status is an error
-    std::string error;  // what went wrong when !ok ("Connection refused", "HTTP error 500", ...)
+    bool done = false;     // set by HttpClient::Poll, never before
+    bool ok = false;       // no connection failure and an HTTP status below 400
+    long status = 0;       // HTTP status of the last response; 0 when none came
+    std::string body;      // the response body as text, read whether or not the status is an error
+    std::string error;     // what went wrong when !ok ("Connection refused", "HTTP error 500", ...)
     bool tooLong = false;  // the body passed Options::maxBodyBytes and the transfer was cut off
 };
 

@@ -203,7 +203,8 @@ void WidgetRenderer::FreeUnusedOverlayTextures() {
 }
 
 void WidgetRenderer::DrawOverlayItem(const OverlayItem& item, ImDrawList& list, float screenHeight) {
-    ImVec2 tl(item.rect.min.x, screenHeight - item.rect.max.y), br(item.rect.max.x, screenHeight - item.rect.min.y);
+    ImVec2 tl(item.rect.min.x, screenHeight - item.rect.max.y),
+        br(item.rect.max.x, screenHeight - item.rect.min.y);
     switch (item.kind) {
         case OverlayItem::Kind::Fill:
             list.AddRectFilled(tl, br, ToImColor(item.color));
