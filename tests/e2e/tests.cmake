@@ -1,7 +1,11 @@
 # The game in a real window, driven by scenario scripts.
 timberhaul_test(test_e2e_window
   ${CMAKE_CURRENT_LIST_DIR}/WindowedSmokeTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowedAdsTest.cpp
 )
+# The ads' windowed run asks timberhaul-server's house ads, served from the test's process.
+target_include_directories(test_e2e_window PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../engine/ads)
+target_link_libraries(test_e2e_window PRIVATE th_server)
 
 # The windowed runs again in a real X window on a virtual display, when Xvfb is installed (scripts/install-deps.sh).
 find_program(XVFB_RUN xvfb-run)
