@@ -39,8 +39,8 @@ fs::path AdsWithCreativeOf(int kilobytes, size_t& bytes) {
     uint32_t seed = 1;
     for (auto& p : px) p = static_cast<unsigned char>((seed = seed * 1664525u + 1013904223u) >> 24);
     std::string png;
-    stbi_write_png_to_func([](void* c, void* d, int n) { static_cast<std::string*>(c)->append((char*)d, n); }, &png,
-                           w, h, 4, px.data(), w * 4);
+    stbi_write_png_to_func([](void* c, void* d, int n) { static_cast<std::string*>(c)->append((char*)d, n); },
+                           &png, w, h, 4, px.data(), w * 4);
     bytes = png.size();
     std::ofstream(dir / "creative.png", std::ios::binary) << png;
     std::ofstream(dir / "house_ads.json")
@@ -71,7 +71,8 @@ void BM_LoadToLoaded(benchmark::State& state) {
                                  });
         std::unique_lock lock(mutex);
         loaded.wait(lock, [&] { return done; });
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!ok) state.SkipWithError("the load failed");
     }
     client->WaitUntilIdle(std::chrono::seconds(5));
