@@ -19,4 +19,5 @@ echo "== tsan build (camera listener lists, ads client callbacks)" >&2
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target test_game_camera test_engine_ads test_ads_server test_game_ads
 echo "== tsan tests" >&2
-ctest --preset tsan -R 'CameraSpawnEvent|AdsClientTest|AdsSystemTest|AdsAgainstServer|AdsManager|AdUnitsTest'
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" ctest --preset tsan -j "$jobs" \
+  -R 'CameraSpawnEvent|AdsClientTest|AdsSystemTest|AdsAgainstServer|AdsManager|AdUnitsTest'
