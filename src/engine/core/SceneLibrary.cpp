@@ -348,7 +348,8 @@ void SceneLibrary::LoadInto(Scene& scene, const std::filesystem::path& file) {
     scene.Activate(b.created());
 }
 
-void SceneLibrary::CheckSceneFile(const std::filesystem::path& file) {
+void SceneLibrary::BuildScratch(const std::filesystem::path& file,
+                                const std::function<void(Scene&)>& inspect) {
     Json j = ParseJsonFile(file);
     std::string fname = file.string();
     if (!j.is_object() || !j.contains("entities") || !j["entities"].is_array())
@@ -358,6 +359,85 @@ void SceneLibrary::CheckSceneFile(const std::filesystem::path& file) {
     b.templateSource = [this](const std::string& n) -> const Json& { return TemplateJson(n)["entity"]; };
     for (const Json& ej : j["entities"]) b.Build(ej, nullptr, nullptr, false, 0);
     b.ApplyFields();
+    if (inspect) inspect(scratch);
+}
+
+void SceneLibrary::CheckSceneFile(const std::filesystem::path& file) {
+    BuildScratch(file, nullptr);
+}
+
+void SceneLibrary::TemplateTags(const std::string& name, std::set<std::string>& tags, int depth) {
+    // Templates that contain themselves were refused by ValidateTemplate; the bound only keeps a broken
+    // one from recursing here.
+    if (depth > 16) return;
+    std::function<void(const Json&)> walk = [&](const Json& e) {
+        if (!e.is_object()) return;
+        if (e.contains("tag") && e["tag"].is_string()) tags.insert(e["tag"].get<std::string>());
+        if (e.contains("template") && e["template"].is_string())
+            TemplateTags(e["template"].get<std::string>(), tags, depth + 1);
+        if (e.contains("children") && e["children"].is_array())
+            for (const Json& c : e["children"]) walk(c);
+    };
+    try {
+        walk(TemplateJson(name)["entity"]);
+    } catch (const DataError&) {
+        // A template that cannot be read is reported by the template checks.
+    }
+}
+
+std::vector<std::string> SceneLibrary::CheckSceneRules(const std::filesystem::path& file) {
+    std::vector<std::string> problems;
+    const std::string fname = file.string();
+    BuildScratch(file, [&](Scene& scene) {
+        std::map<const TypeInfo*, std::vector<std::string>> placed;  // entity paths, per type, file order
+        std::vector<const TypeInfo*> order;
+        std::set<std::string> tags;
+        // The tag sets of the templates each template field would place: a tag is there for sure when
+        // every template one field may place carries it.
+        std::vector<std::vector<std::set<std::string>>> placements;
+        for (const auto& e : scene.entities()) {
+            tags.insert(e->tag());
+            for (const auto& c : e->components()) {
+                auto& paths = placed[&c->type()];
+                if (paths.empty()) order.push_back(&c->type());
+                paths.push_back(e->Path());
+                for (const FieldInfo& f : c->type().fields) {
+                    if (f.typeName != "template" && f.typeName != "list of template") continue;
+                    Json value = f.get(*c);
+                    std::vector<std::set<std::string>> templates;
+                    for (const Json& name : value.is_array() ? value : Json::array({value}))
+                        if (name.is_string())
+                            TemplateTags(name.get<std::string>(), templates.emplace_back(), 0);
+                    if (!templates.empty()) placements.push_back(std::move(templates));
+                }
+            }
+        }
+        auto present = [&](const std::string& tag) {
+            if (tags.count(tag)) return true;
+            for (const auto& templates : placements)
+                if (std::all_of(templates.begin(), templates.end(),
+                                [&](const auto& t) { return t.count(tag) > 0; }))
+                    return true;
+            return false;
+        };
+        for (const TypeInfo* type : order) {
+            const auto& paths = placed[type];
+            if (type->singleInScene && paths.size() > 1) {
+                std::string list;
+                for (size_t i = 0; i < paths.size() && i < 3; ++i) list += (i ? ", '" : "'") + paths[i] + "'";
+                if (paths.size() > 3) list += " and " + std::to_string(paths.size() - 3) + " more";
+                problems.push_back(fname + ": " + type->name + " must be single in a scene, but " +
+                                   std::to_string(paths.size()) + " entities have one: " + list);
+            }
+            for (const std::string& tag : type->lookedUpTags)
+                if (!present(tag))
+                    problems.push_back(fname + ": " + type->name + " (on '" + paths.front() +
+                                       "') looks up an entity tagged \"" + tag +
+                                       "\", but no entity of the scene carries that tag, nor every template "
+                                       "that one of its components places");
+        }
+    });
+    return problems;
 }
 
 std::vector<std::string> SceneLibrary::TemplateNames() const {
@@ -382,7 +462,7 @@ std::vector<std::string> SceneLibrary::CheckAll() {
     try {
         for (const auto& file : BuildTable()) {
             try {
-                CheckSceneFile(file);
+                for (std::string& p : CheckSceneRules(file)) problems.push_back(std::move(p));
             } catch (const DataError& e) {
                 problems.push_back(e.what());
             }

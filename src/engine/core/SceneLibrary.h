@@ -13,9 +13,11 @@
 // template's root in a template ("" is the root itself, "Cab/Light" a descendant).
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,15 +51,23 @@ public:
     std::string TemplateEntityName(const TemplateRef& templ);
     // Validates a template fully (once; the verdict is cached). Throws DataError.
     void ValidateTemplate(const std::string& name);
-    // Validates every scene of the build table and every template; returns the problems found.
+    // Validates every scene of the build table and every template, and checks each scene against the
+    // scene rules of its component types (CheckSceneRules); returns the problems found.
     std::vector<std::string> CheckAll();
     // Validates one scene file by loading it into a scratch scene without waking it.
     void CheckSceneFile(const std::filesystem::path& file);
+    // What a valid scene file breaks of the rules its component types declare (TypeInfo::singleInScene,
+    // lookedUpTags), one message each naming the file. Such a scene still loads: these are for `check`.
+    std::vector<std::string> CheckSceneRules(const std::filesystem::path& file);
 
     static Json ParseJsonFile(const std::filesystem::path& file);
 
 private:
     const Json& TemplateJson(const std::string& name);
+    // Builds `file` into a scratch scene without waking it and hands the scene to `inspect`.
+    void BuildScratch(const std::filesystem::path& file, const std::function<void(Scene&)>& inspect);
+    // Every tag the entities of template `name` carry, copies of other templates inside it included.
+    void TemplateTags(const std::string& name, std::set<std::string>& tags, int depth);
 
     Engine& engine_;
     std::filesystem::path assetDir_;

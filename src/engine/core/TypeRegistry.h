@@ -100,6 +100,11 @@ struct TypeInfo {
     std::function<void(const Component&, Json&)> describe;
     // Resets the process-wide values to their initial values (tests, fresh runs).
     std::function<void()> resetStatics;
+    // Scene rules that `check` reports (a scene breaking them still loads): a type that works only as the
+    // scene's one instance (looked up as such, or doubling an effect when there are two), and the tags a
+    // component of this type looks entities up by.
+    bool singleInScene = false;
+    std::vector<std::string> lookedUpTags;
 
     const FieldInfo* FindField(std::string_view n) const;
     const StaticValueInfo* FindStatic(std::string_view n) const;
@@ -370,6 +375,17 @@ public:
         info_.operations.push_back({std::move(name), ArgKind::String, [fn](Component& c, const Json& a) {
                                         (static_cast<T&>(c).*fn)(a.get<std::string>());
                                     }});
+        return *this;
+    }
+    // `check` reports a scene with more than one component of this type.
+    TypeBuilder& SingleInScene() {
+        info_.singleInScene = true;
+        return *this;
+    }
+    // A component of this type finds an entity by `tag`: `check` reports a scene where no entity carries
+    // it, counting the templates the scene's components place (every template of one template field).
+    TypeBuilder& LooksUpTag(std::string tag) {
+        info_.lookedUpTags.push_back(std::move(tag));
         return *this;
     }
     TypeBuilder& Describe(std::function<void(const T&, Json&)> fn) {

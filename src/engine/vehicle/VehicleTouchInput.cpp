@@ -52,7 +52,10 @@ bool VehicleTouchInput::handbrake() const {
 }
 
 void VehicleTouchInput::Register(TypeRegistry& types) {
-    types.Register<VehicleTouchInput>("VehicleTouchInput")
+    types
+        .Register<VehicleTouchInput>("VehicleTouchInput")
+        // The truck takes its touch steering from the scene's one.
+        .SingleInScene()
         .Field("wheelGroup", &VehicleTouchInput::wheelGroup)
         .Field("buttonGroup", &VehicleTouchInput::buttonGroup)
         .Field("steeringWheel", &VehicleTouchInput::steeringWheel)

@@ -284,7 +284,10 @@ bool GameManager::HasCars() const {
 }
 
 void GameManager::Register(TypeRegistry& types) {
-    types.Register<GameManager>("GameManager")
+    types
+        .Register<GameManager>("GameManager")
+        // Two garages would each place their trucks and write over each other's money labels.
+        .SingleInScene()
         .Field("carprice", &GameManager::carprice)
         .Field("CarInfoname", &GameManager::CarInfoname)
         .Field("MotorBar", &GameManager::MotorBar)

@@ -66,7 +66,10 @@ void Loading::ApplyMusicRule() {
 }
 
 void Loading::Register(TypeRegistry& types) {
-    types.Register<Loading>("Loading")
+    types
+        .Register<Loading>("Loading")
+        // The bar's progress is process-wide: two loading screens would fill it twice as fast.
+        .SingleInScene()
         .Static("isloading", &Loading::isloading)
         .Static("fillCount", &Loading::fillCount)
         .Field("LoadingBar", &Loading::LoadingBar)

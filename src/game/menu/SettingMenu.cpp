@@ -94,7 +94,10 @@ void SettingMenu::SetVolume(bool isTıkked) {
 }
 
 void SettingMenu::Register(TypeRegistry& types) {
-    types.Register<SettingMenu>("SettingMenu")
+    types
+        .Register<SettingMenu>("SettingMenu")
+        // Each writes the saved settings every frame from its own controls.
+        .SingleInScene()
         .Field("EnteringPanel", &SettingMenu::EnteringPanel)
         .Field("SettingPanel", &SettingMenu::SettingPanel)
         .Field("soundToogle", &SettingMenu::soundToogle)

@@ -243,7 +243,13 @@ void CanvasControl::Restart() {
 }
 
 void CanvasControl::Register(TypeRegistry& types) {
-    types.Register<CanvasControl>("CanvasControl")
+    types
+        .Register<CanvasControl>("CanvasControl")
+        // Two referees would charge a lost run twice; the delivery zone talks to the scene's one.
+        .SingleInScene()
+        .LooksUpTag(tags::kVehicle)
+        .LooksUpTag(tags::kVagon)
+        .LooksUpTag(tags::kMapManager)
         .Field("WoodPrice", &CanvasControl::WoodPrice)
         .Field("TimePrice", &CanvasControl::TimePrice)
         .Field("ToplamDolar", &CanvasControl::ToplamDolar)

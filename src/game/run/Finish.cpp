@@ -33,6 +33,7 @@ void Finish::OnTriggerExit(Collider& other) {
 
 void Finish::Register(TypeRegistry& types) {
     types.Register<Finish>("Finish")
+        .LooksUpTag(tags::kPark)
         .State("CsControl", &Finish::CsControl)
         .Field("ParkLight", &Finish::ParkLight);
 }

@@ -43,7 +43,10 @@ void MapManager::Start() {
 }
 
 void MapManager::Register(TypeRegistry& types) {
-    types.Register<MapManager>("MapManager")
+    types
+        .Register<MapManager>("MapManager")
+        // Two level setups would place two trucks.
+        .SingleInScene()
         .Field("Cars", &MapManager::Cars)
         .Field("SpawnPoint", &MapManager::SpawnPoint)
         .State("ActiveCarNum", &MapManager::ActiveCarNum)

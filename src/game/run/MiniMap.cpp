@@ -22,6 +22,7 @@ void MiniMap::LateUpdate() {
 
 void MiniMap::Register(TypeRegistry& types) {
     types.Register<MiniMap>("MiniMap")
+        .LooksUpTag(tags::kTruck)
         .State("Truck", &MiniMap::Truck)
         .Field("ofset", &MiniMap::ofset)
         .State("isFinded", &MiniMap::isFinded)

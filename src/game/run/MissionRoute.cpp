@@ -14,7 +14,10 @@ float MissionRoute::Length() const {
 }
 
 void MissionRoute::Register(TypeRegistry& types) {
-    types.Register<MissionRoute>("MissionRoute")
+    types
+        .Register<MissionRoute>("MissionRoute")
+        // The autopilot drives the scene's one route.
+        .SingleInScene()
         .Field("points", &MissionRoute::points)
         .Field("cruiseSpeed", &MissionRoute::cruiseSpeed);
 }

@@ -20,6 +20,7 @@ void RainFallow::Rain() {
 
 void RainFallow::Register(TypeRegistry& types) {
     types.Register<RainFallow>("RainFallow")
+        .LooksUpTag(tags::kVehicle)
         .State("truck", &RainFallow::truck)
         .Field("Effect", &RainFallow::Effect)
         .Op("Rain", &RainFallow::Rain);

@@ -16,7 +16,7 @@ void Woods::cagır() {
 }
 
 void Woods::Register(TypeRegistry& types) {
-    types.Register<Woods>("Woods").Op("cagır", &Woods::cagır);
+    types.Register<Woods>("Woods").LooksUpTag(tags::kZemin).Op("cagır", &Woods::cagır);
 }
 
 }  // namespace th

@@ -14,7 +14,7 @@ void waterGameOver::OnTriggerEnter(Collider& other) {
 }
 
 void waterGameOver::Register(TypeRegistry& types) {
-    types.Register<waterGameOver>("waterGameOver");
+    types.Register<waterGameOver>("waterGameOver").LooksUpTag(tags::kTruck);
 }
 
 }  // namespace th

@@ -4,4 +4,5 @@ timberhaul_test(test_game_run
   ${CMAKE_CURRENT_LIST_DIR}/ZonesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LightsRainMiniMapTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RunEndTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SceneRulesTest.cpp
 )
