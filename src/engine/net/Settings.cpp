@@ -1,6 +1,7 @@
 #include "engine/net/Settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -13,19 +14,37 @@ namespace th {
 
 namespace {
 
+enum class Kind {
+    Text,
+    HttpAddress,    // an http(s) base address: validated, trailing slashes removed
+    BrokerAddress,  // mqtt://host:port; the push client checks the rest and says what is wrong
+};
+
 struct KnownKey {
     std::string_view name;
     std::string_view defaultValue;
-    bool address;  // an http(s) base address: validated, trailing slashes removed
+    Kind kind;
 };
 
 // Adding a setting is one line here.
 constexpr KnownKey kKnownKeys[] = {
-    {"registrationBaseUrl", "", true},   {"appStoreUrl", "https://play.google.com", true},
-    {"notificationServerUrl", "", true}, {"adServerUrl", "", true},
-    {"interstitialAdUnitId", "", false}, {"rewardedAdUnitId", "", false},
-    {"bannerAdUnitId", "", false},       {"topBannerAdUnitId", "", false},
+    {"registrationBaseUrl", "", Kind::HttpAddress},
+    {"appStoreUrl", "https://play.google.com", Kind::HttpAddress},
+    {"notificationServerUrl", "", Kind::HttpAddress},
+    {"adServerUrl", "", Kind::HttpAddress},
+    {"pushBrokerUrl", "", Kind::BrokerAddress},
+    {"interstitialAdUnitId", "", Kind::Text},
+    {"rewardedAdUnitId", "", Kind::Text},
+    {"bannerAdUnitId", "", Kind::Text},
+    {"topBannerAdUnitId", "", Kind::Text},
 };
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
 
 const KnownKey* FindKey(std::string_view name) {
     for (const auto& key : kKnownKeys)
@@ -116,11 +135,17 @@ Settings Settings::Load(const std::filesystem::path& file, Log& log) {
             continue;
         }
         std::string setting = value.get<std::string>();
-        if (key->address) {
+        if (key->kind == Kind::HttpAddress) {
             while (!setting.empty() && setting.back() == '/') setting.pop_back();
             if (!setting.empty() && !IsSafeHttpUrl(setting)) {
                 log.Warning(where + ": \"" + name +
                             "\" must be an http:// or https:// address with a host; using its default");
+                continue;
+            }
+        } else if (key->kind == Kind::BrokerAddress) {
+            if (!setting.empty() && (!StartsWithNoCase(setting, "mqtt://") || setting.size() == 7)) {
+                log.Warning(where + ": \"" + name +
+                            "\" must be an mqtt://host:port address; using its default");
                 continue;
             }
         }

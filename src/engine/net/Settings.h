@@ -7,15 +7,17 @@
 //       "appStoreUrl": "https://play.google.com",
 //       "notificationServerUrl": "https://example.com",
 //       "adServerUrl": "https://example.com/ads/vast",
+//       "pushBrokerUrl": "mqtt://127.0.0.1:1883",
 //       "interstitialAdUnitId": "...", "rewardedAdUnitId": "...", "bannerAdUnitId": "...",
 //       "topBannerAdUnitId": "..."
 //     }
 //
-// Addresses (the *Url keys) are kept without a trailing slash and must be http:// or https://. The
-// registration, notification and store addresses are scheme and host, so that paths can be appended;
-// adServerUrl is the whole address of the ad server's VAST endpoint. Defaults: appStoreUrl
-// "https://play.google.com", all others empty (an empty registration, notification or ad server address
-// means "do not send"; an empty ad unit id leaves the one the scene gives).
+// The web addresses (the *Url keys but pushBrokerUrl) are kept without a trailing slash and must be
+// http:// or https://. The registration, notification and store addresses are scheme and host, so that
+// paths can be appended; adServerUrl is the whole address of the ad server's VAST endpoint. pushBrokerUrl
+// is the push broker's mqtt://host:port. Defaults: appStoreUrl "https://play.google.com", all others
+// empty (an empty registration, notification or ad server address means "do not send"; no broker means no
+// push; an empty ad unit id leaves the one the scene gives).
 //
 // Comments (// and /* */) are allowed.
 //

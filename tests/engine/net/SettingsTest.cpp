@@ -52,7 +52,7 @@ protected:
 
 TEST_F(SettingsTest, KnowsItsKeys) {
     std::vector<std::string_view> expected = {
-        "registrationBaseUrl",  "appStoreUrl",      "notificationServerUrl", "adServerUrl",
+        "registrationBaseUrl",  "appStoreUrl",      "notificationServerUrl", "adServerUrl",      "pushBrokerUrl",
         "interstitialAdUnitId", "rewardedAdUnitId", "bannerAdUnitId",        "topBannerAdUnitId"};
     EXPECT_EQ(th::Settings::Keys(), expected);
     ExpectDefaults(th::Settings());
@@ -75,6 +75,7 @@ TEST_F(SettingsTest, ValidFileSetsEveryKey) {
   "appStoreUrl": "https://store.example.com",
   "notificationServerUrl": "http://push.example.com:8080",
   "adServerUrl": "http://ads.example.com:8080/ads/vast/",
+  "pushBrokerUrl": "mqtt://broker.example.com:1883",
   "interstitialAdUnitId": "ca-app-pub-1/1",
   "rewardedAdUnitId": "ca-app-pub-1/2",
   "bannerAdUnitId": "ca-app-pub-1/3",
@@ -84,6 +85,7 @@ TEST_F(SettingsTest, ValidFileSetsEveryKey) {
     EXPECT_EQ(s.Get("registrationBaseUrl"), "https://reg.example.com");
     EXPECT_EQ(s.Get("appStoreUrl"), "https://store.example.com");
     EXPECT_EQ(s.Get("notificationServerUrl"), "http://push.example.com:8080");
+    EXPECT_EQ(s.Get("pushBrokerUrl"), "mqtt://broker.example.com:1883");
     EXPECT_EQ(s.Get("interstitialAdUnitId"), "ca-app-pub-1/1");
     EXPECT_EQ(s.Get("rewardedAdUnitId"), "ca-app-pub-1/2");
     EXPECT_EQ(s.Get("bannerAdUnitId"), "ca-app-pub-1/3");
@@ -198,6 +200,32 @@ TEST_F(SettingsTest, AddressesLoseTrailingSlashesAndMustBeHttp) {
         EXPECT_EQ(s.Get("registrationBaseUrl"), c.read ? c.read : "");
         EXPECT_EQ(s.Has("registrationBaseUrl"), c.read != nullptr);
         EXPECT_EQ(Lines(th::LogLevel::Warning).size(), c.read ? 0u : 2u);
+    }
+}
+
+TEST_F(SettingsTest, BrokerAddressMustBeMqtt) {
+    struct Case {
+        const char* value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"mqtt://127.0.0.1:1883", true},
+        {"MQTT://broker.example.com", true},
+        {"http://broker.example.com:1883", false},
+        {"broker.example.com:1883", false},
+        {"mqtt://", false},
+    };
+    for (const auto& c : cases) {
+        log.TakeCaptured();
+        auto s = th::Settings::Load(Write(std::string(R"({"pushBrokerUrl": ")") + c.value + "\"}"), log);
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(s.Has("pushBrokerUrl"), c.taken);
+        EXPECT_EQ(s.Get("pushBrokerUrl"), c.taken ? c.value : "");
+        auto warnings = Lines(th::LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), c.taken ? 0u : 1u);
+        if (!c.taken) {
+            EXPECT_NE(warnings[0].text.find("\"pushBrokerUrl\""), std::string::npos);
+        }
     }
 }
 
