@@ -16,11 +16,12 @@ namespace {
 
 const char* kUsage =
     "usage:\n"
-    "  timberhaul play [--data-dir DIR] [--scene N] [--autopilot] [--fullscreen]\n"
+    "  timberhaul play [--data-dir DIR] [--settings FILE] [--scene N] [--autopilot] [--fullscreen]\n"
     "                  [--script SCRIPT.json --screenshot DIR]\n"
     "      play in a window (starts in the menu, scene 0)\n"
-    "  timberhaul sim SCRIPT.json [--data-dir DIR] [--seed N] [--assets DIR]\n"
+    "  timberhaul sim SCRIPT.json [--data-dir DIR] [--settings FILE] [--seed N] [--assets DIR]\n"
     "      run a scenario script headless; dumps go to standard output, the log to standard error\n"
+    "  --settings FILE also reads FILE after the data directory's settings.json; the keys it sets win\n"
     "  timberhaul check [--assets DIR]\n"
     "      validate every scene and template; exits non-zero when anything is wrong\n";
 
@@ -37,13 +38,17 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& out
 }
 
 int Sim(const std::vector<std::string>& args) {
-    std::filesystem::path script, dataDir, assets;
+    std::filesystem::path script, dataDir, assets, settingsFile;
     std::optional<uint64_t> seed;
     for (size_t i = 1; i < args.size(); ++i) {
         std::string v;
         if (args[i] == "--data-dir") {
             if (!TakeValue(args, i, v)) return Usage("--data-dir needs a directory");
             dataDir = v;
+        } else if (args[i] == "--settings") {
+            if (!TakeValue(args, i, v)) return Usage("--settings needs a file");
+            settingsFile = v;
+            if (!std::filesystem::is_regular_file(settingsFile)) return Usage("no settings file " + v);
         } else if (args[i] == "--seed") {
             if (!TakeValue(args, i, v)) return Usage("--seed needs a number");
             uint64_t s = 0;
@@ -71,7 +76,7 @@ int Sim(const std::vector<std::string>& args) {
     }
     if (seed) config.seed = *seed;
     if (!assets.empty()) config.assetDir = assets;
-    auto engine = CreateGameEngine(config);
+    auto engine = CreateGameEngine(config, settingsFile);
     if (int status = CheckStoreOption(*engine); status != 0) return status;
     ScenarioRunner runner(*engine, std::cout);
     InstallAutopilot(runner, *engine);
@@ -104,6 +109,10 @@ int Play(const std::vector<std::string>& args) {
         if (args[i] == "--data-dir") {
             if (!TakeValue(args, i, v)) return Usage("--data-dir needs a directory");
             o.dataDir = v;
+        } else if (args[i] == "--settings") {
+            if (!TakeValue(args, i, v)) return Usage("--settings needs a file");
+            o.settingsFile = v;
+            if (!std::filesystem::is_regular_file(o.settingsFile)) return Usage("no settings file " + v);
         } else if (args[i] == "--script") {
             if (!TakeValue(args, i, v)) return Usage("--script needs a file");
             o.script = v;

@@ -10,9 +10,9 @@
 
 namespace th {
 
-// `settingsFile`: the settings to use instead of the data folder's settings.json (scripts that point the
-// game at their own servers without touching the player's file). Empty: the data folder's, or none at all
-// when the store lives in memory.
+// Settings come from the data folder's settings.json (none when the store lives in memory), then from
+// `settingsFile` when one is given: the keys it sets win. Scripts use it to point the game at their own
+// servers without touching the player's file.
 std::unique_ptr<Engine> CreateGameEngine(EngineConfig config, const std::filesystem::path& settingsFile = {});
 
 }  // namespace th

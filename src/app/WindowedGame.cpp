@@ -44,7 +44,7 @@ public:
             }
             if (ev.type == SDL_APP_WILLENTERBACKGROUND) engine_.CommitStore();
             if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && ev.key.repeat == 0)
-                window_.SetFullscreen(!window_.fullscreen());
+                engine_.SetFullScreen(!engine_.fullScreen());
             input_.Handle(ev);
         }
         UpdateSizes();
@@ -138,9 +138,11 @@ int RunWindowedGame(const PlayOptions& options) {
 
     int status = 0;
     {
-        auto engine = CreateGameEngine(config);
+        auto engine = CreateGameEngine(config, options.settingsFile);
         if (!options.dataDir.empty())
             if (int check = CheckStoreOption(*engine); check != 0) return check;
+        engine->SetFullScreen(options.fullscreen);
+        engine->SetFullScreenHandler([&window](bool on) { window->SetFullscreen(on); });
         engine->SetUrlOpener([&engine](const std::string& url) {
             if (SDL_OpenURL(url.c_str()) != 0)
                 engine->log().Warning("could not open " + url + ": " + SDL_GetError());

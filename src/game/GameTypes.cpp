@@ -23,6 +23,7 @@
 #include "game/menu/SettingMenu.h"
 #include "game/online/CmpnyDrvr.h"
 #include "game/online/EnterCompInput.h"
+#include "game/online/PellumNotificationController.h"
 #include "game/run/CanvasControl.h"
 #include "game/run/CarLight.h"
 #include "game/run/Finish.h"
@@ -58,6 +59,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     Networking::Register(types);
     CmpnyDrvr::Register(types);
     EnterCompInput::Register(types);
+    PellumNotificationController::Register(types);
     TruckCam::Register(types);
     Halvor_Camera2::Register(types);
     Halvor_MobileUIDrag2::Register(types);

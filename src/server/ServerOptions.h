@@ -36,6 +36,8 @@ struct ServerOptions {
     AdsOptions ads;
     // Longest request body accepted (413 beyond).
     size_t maxBodyBytes = 64 * 1024;
+    // Pushes waiting for their delay at most (429 beyond).
+    size_t maxWaitingPushes = 1000;
 };
 
 extern const char* const kServerUsage;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "server/AdsEndpoint.h"
+#include "server/PushEndpoint.h"
 #include "server/RegistrationEndpoint.h"
 #include "server/ServerCore.h"
 #include "server/ServerOptions.h"
@@ -26,6 +27,7 @@ public:
 private:
     ServerCore core_;
     RegistrationEndpoint registration_;
+    PushEndpoint push_;
     AdsEndpoint ads_;
 };
 

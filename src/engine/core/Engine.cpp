@@ -129,6 +129,12 @@ void Engine::OpenURL(const std::string& url) {
     }
 }
 
+void Engine::SetFullScreen(bool on) {
+    if (on == fullScreen_) return;
+    fullScreen_ = on;
+    if (fullScreenHandler_) fullScreenHandler_(on);
+}
+
 void Engine::SetQualityLevel(int level) {
     level = std::clamp(level, 0, config_.qualityLevels - 1);
     if (level == quality_) return;

@@ -96,6 +96,11 @@ public:
     void SetUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
+    // The display's full-screen mode. Headless runs only remember it; a window hands it to its handler.
+    bool fullScreen() const { return fullScreen_; }
+    void SetFullScreen(bool on);
+    void SetFullScreenHandler(std::function<void(bool)> handler) { fullScreenHandler_ = std::move(handler); }
+
     int qualityLevel() const { return quality_; }
     // Out-of-range levels are clamped. Setting the current level again does nothing at all.
     void SetQualityLevel(int level);
@@ -148,6 +153,8 @@ private:
     std::vector<std::function<void(int)>> qualityListeners_;
     std::function<void(const std::string&)> urlOpener_;
     std::vector<std::string> openedUrls_;
+    bool fullScreen_ = false;
+    std::function<void(bool)> fullScreenHandler_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };

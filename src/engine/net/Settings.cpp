@@ -156,6 +156,10 @@ Settings Settings::Load(const std::filesystem::path& file, Log& log) {
     return settings;
 }
 
+void Settings::Apply(const Settings& over) {
+    for (const auto& [key, value] : over.values_) values_[key] = value;
+}
+
 std::string Settings::Get(std::string_view key) const {
     if (auto it = values_.find(key); it != values_.end()) return it->second;
     const KnownKey* known = FindKey(key);

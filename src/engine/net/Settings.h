@@ -43,6 +43,9 @@ public:
 
     static Settings Load(const std::filesystem::path& file, Log& log);
 
+    // Takes every key that `over` sets; the others keep their values.
+    void Apply(const Settings& over);
+
     // The value the file gave, else the key's default; "" for a key that is not known.
     std::string Get(std::string_view key) const;
     // True when the file gave the key a usable, non-empty value.

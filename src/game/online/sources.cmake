@@ -2,5 +2,6 @@
 list(APPEND GAME_SOURCES
   online/CmpnyDrvr.cpp
   online/EnterCompInput.cpp
+  online/PellumNotificationController.cpp
   online/RegistrationService.cpp
 )

@@ -229,6 +229,20 @@ TEST_F(SettingsTest, BrokerAddressMustBeMqtt) {
     }
 }
 
+TEST_F(SettingsTest, ALaterFileOverridesOnlyTheKeysItSets) {
+    auto player = th::Settings::Load(Write(R"({"appStoreUrl": "https://store.example.com",
+                                                "registrationBaseUrl": "https://reg.example.com"})"),
+                                     log);
+    auto local = th::Settings::Load(Write(R"({"registrationBaseUrl": "http://127.0.0.1:8080",
+                                               "pushBrokerUrl": "mqtt://127.0.0.1:1883"})"),
+                                    log);
+    player.Apply(local);
+    EXPECT_EQ(player.Get("appStoreUrl"), "https://store.example.com");
+    EXPECT_EQ(player.Get("registrationBaseUrl"), "http://127.0.0.1:8080");
+    EXPECT_EQ(player.Get("pushBrokerUrl"), "mqtt://127.0.0.1:1883");
+    EXPECT_FALSE(player.Has("bannerAdUnitId"));
+}
+
 TEST_F(SettingsTest, EmptyValueReadsAsUnset) {
     auto s = th::Settings::Load(
         Write(R"({"appStoreUrl": "", "registrationBaseUrl": "", "bannerAdUnitId": ""})"), log);
