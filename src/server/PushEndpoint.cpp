@@ -2,13 +2,13 @@
 
 #include <spdlog/spdlog.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "engine/push/BrokerAddress.h"
 #include "engine/push/MqttLink.h"
@@ -24,7 +24,8 @@ constexpr const char* kTokenTopicPrefix = "/tokens/";
 
 bool IsToken(std::string_view text) {
     if (text.size() != 32) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // "application/x-www-form-urlencoded", whatever parameters follow and in any case.
@@ -46,7 +47,8 @@ std::string Seconds(double s) {
 std::optional<std::string> PushEndpoint::TopicFor(const std::string& recipient) {
     if (recipient == kBroadcast) return recipient;
     std::string_view token = recipient;
-    if (token.rfind(kTokenTopicPrefix, 0) == 0) token.remove_prefix(std::string_view(kTokenTopicPrefix).size());
+    if (token.rfind(kTokenTopicPrefix, 0) == 0)
+        token.remove_prefix(std::string_view(kTokenTopicPrefix).size());
     if (IsToken(token)) return kTokenTopicPrefix + std::string(token);
     return std::nullopt;
 }
@@ -71,10 +73,13 @@ PushEndpoint::PushEndpoint(ServerCore& core) : core_(core) {
             log->info("broker: connected to {}", url);
         };
         events.down = [log, url, down](const std::string& reason) {
-            if (!down->exchange(true)) log->warn("broker: {} unreachable ({}); trying again in the background", url, reason);
+            if (!down->exchange(true))
+                log->warn("broker: {} unreachable ({}); trying again in the background", url, reason);
         };
         events.published = [log](uint64_t id) { log->info("push #{} accepted by the broker", id); };
-        events.dropped = [log](uint64_t id, const std::string& reason) { log->error("push #{} dropped: {}", id, reason); };
+        events.dropped = [log](uint64_t id, const std::string& reason) {
+            log->error("push #{} dropped: {}", id, reason);
+        };
         link_ = std::make_unique<MqttLink>(std::move(link), std::move(events));
     }
     core_.Post(kPath, [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
@@ -95,7 +100,8 @@ PushEndpoint::~PushEndpoint() {
 }
 
 void PushEndpoint::Handle(const httplib::Request& req, httplib::Response& res) {
-    if (!link_) return ServerCore::Reject(res, 503, "this server has no broker for pushes (start it with --broker)");
+    if (!link_)
+        return ServerCore::Reject(res, 503, "this server has no broker for pushes (start it with --broker)");
     if (!IsFormContentType(req.get_header_value("Content-Type")))
         return ServerCore::Reject(res, 415, "send the fields as application/x-www-form-urlencoded");
     std::string error;
@@ -105,10 +111,11 @@ void PushEndpoint::Handle(const httplib::Request& req, httplib::Response& res) {
     if (!recipient) return ServerCore::Reject(res, 400, "missing field \"recipient\"");
     std::optional<std::string> topic = TopicFor(*recipient);
     if (!topic)
-        return ServerCore::Reject(res, 400,
-                                  "field \"recipient\" must be \"/topics/all\" or an installation token (32 hex digits)");
+        return ServerCore::Reject(
+            res, 400, "field \"recipient\" must be \"/topics/all\" or an installation token (32 hex digits)");
     const ServerOptions& o = core_.options();
-    auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.pushDelaySeconds));
+    auto due = Clock::now() +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.pushDelaySeconds));
     {
         std::lock_guard lock(mutex_);
         if (waiting_.size() >= o.maxWaitingPushes)
@@ -118,7 +125,8 @@ void PushEndpoint::Handle(const httplib::Request& req, httplib::Response& res) {
         waiting_.insert(at, {due, *topic});
     }
     changed_.notify_all();
-    ServerCore::Answer(res, "push to " + *topic + " queued; it goes out in " + Seconds(o.pushDelaySeconds) + " s");
+    ServerCore::Answer(res,
+                       "push to " + *topic + " queued; it goes out in " + Seconds(o.pushDelaySeconds) + " s");
 }
 
 void PushEndpoint::RunTimer() {
@@ -128,8 +136,10 @@ void PushEndpoint::RunTimer() {
             changed_.wait(lock);
             continue;
         }
-        if (Clock::now() < waiting_.front().due) {
-            changed_.wait_until(lock, waiting_.front().due);
+        // A copy: the list may grow (and move) while the wait has the lock released.
+        Clock::time_point due = waiting_.front().due;
+        if (Clock::now() < due) {
+            changed_.wait_until(lock, due);
             continue;
         }
         std::string topic = std::move(waiting_.front().topic);

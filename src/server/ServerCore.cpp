@@ -79,7 +79,8 @@ ServerCore::ServerCore(ServerOptions options, std::shared_ptr<spdlog::logger> lo
     });
     http_.set_payload_max_length(options_.maxBodyBytes);
     http_.set_keep_alive_max_count(1000);
-    http_.set_keep_alive_timeout(5);
+    // An idle keep-alive connection holds a worker, and stopping waits for it: one second at most.
+    http_.set_keep_alive_timeout(1);
     http_.set_read_timeout(5);
     http_.set_write_timeout(5);
     http_.set_pre_routing_handler(
@@ -200,6 +201,7 @@ int ServerCore::Listen() {
     if (port_ <= 0)
         throw std::runtime_error("cannot listen on " + options_.bindAddress + ":" +
                                  std::to_string(options_.port) + " (address in use or not this machine's)");
+    http_.WidenBacklog(SOMAXCONN);
     log_->info("listening on {}", BaseUrl());
     return port_;
 }

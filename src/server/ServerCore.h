@@ -13,6 +13,7 @@
 // another method 405, a body over the limit 413, a malformed request 400.
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <functional>
 #include <memory>
@@ -87,10 +88,18 @@ private:
     httplib::Server::HandlerResponse Screen(const httplib::Request& req, httplib::Response& res);
     void LogRequest(const httplib::Request& req, const httplib::Response& res);
 
+    // cpp-httplib's server with its listening socket in reach: the library's build listens with a backlog
+    // of 5, so a burst of new connections (16 clients starting at once) would see SYNs dropped and a
+    // second's retry.
+    class HttpServer : public httplib::Server {
+    public:
+        void WidenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+    };
+
     ServerOptions options_;
     std::shared_ptr<spdlog::logger> log_;
     std::unique_ptr<ServerDatabase> database_;
-    httplib::Server http_;
+    HttpServer http_;
     std::unordered_map<std::string, Route> routes_;
     int port_ = 0;
     std::thread thread_;

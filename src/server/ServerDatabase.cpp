@@ -21,6 +21,7 @@ ServerDatabase::ServerDatabase(const std::filesystem::path& file) : file_(file) 
         // writes; NORMAL syncing loses at most the last moments of writes to a power cut, never the file.
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
+        Exec("PRAGMA wal_autocheckpoint=0");
         // Reading the schema is the first access to the file's content: a file that is not a database
         // fails here, before the server takes requests.
         Query("SELECT count(*) FROM sqlite_schema");
@@ -29,10 +30,36 @@ ServerDatabase::ServerDatabase(const std::filesystem::path& file) : file_(file) 
         db_ = nullptr;
         throw;
     }
+    if (sqlite3_open_v2(file.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(checkpointDb_, 2000);
+        checkpointer_ = std::thread([this] { RunCheckpoints(); });
+    }
+}
+
+void ServerDatabase::RunCheckpoints() {
+    std::unique_lock lock(checkpointMutex_);
+    while (!stopping_) {
+        checkpointWake_.wait_for(lock, kCheckpointInterval, [this] { return stopping_; });
+        lock.unlock();
+        // PASSIVE: copies what it can without waiting for anyone; a later round takes the rest.
+        sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
 }
 
 ServerDatabase::~ServerDatabase() {
+    if (checkpointer_.joinable()) {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            stopping_ = true;
+        }
+        checkpointWake_.notify_all();
+        checkpointer_.join();
+    }
+    sqlite3_close(checkpointDb_);
     for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    // The last connection to close folds the write-ahead log back into the file.
     sqlite3_close(db_);
 }
 

@@ -6,11 +6,14 @@
 // Values are always bound as parameters, never spliced into SQL text, so nothing a client sends can
 // change what a statement does.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -24,6 +27,10 @@ using DbRow = std::vector<DbValue>;
 
 class ServerDatabase {
 public:
+    // How often the write-ahead log is copied back into the file, by a thread of its own: on the request
+    // path that copy (and its sync) would stall every writer behind it for tens of milliseconds.
+    static constexpr std::chrono::milliseconds kCheckpointInterval{1000};
+
     // Opens `file`, making it when missing. Throws std::runtime_error naming the file and the reason when
     // it cannot be used (not a database, locked by another server, no such folder...); an existing file is
     // never replaced.
@@ -46,10 +53,19 @@ private:
     sqlite3_stmt* Prepare(const std::string& sql, const std::vector<DbValue>& params);
     [[noreturn]] void Fail(const std::string& what) const;
 
+    void RunCheckpoints();
+
     std::filesystem::path file_;
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
     std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+
+    // The checkpointer's own connection; it never takes `mutex_`, so writers go on while it works.
+    sqlite3* checkpointDb_ = nullptr;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
 };
 
 }  // namespace th::server

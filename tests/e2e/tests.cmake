@@ -50,3 +50,10 @@ timberhaul_test(test_e2e_ads
 target_include_directories(test_e2e_ads PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../engine/ads)
 target_compile_definitions(test_e2e_ads PRIVATE TIMBERHAUL_GAME_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data")
 target_link_libraries(test_e2e_ads PRIVATE th_server)
+
+# The online loop: a real broker started by the tests, the back end in-process, the real menu scene.
+timberhaul_test(test_e2e_online
+  ${CMAKE_CURRENT_LIST_DIR}/OnlineE2ETest.cpp
+)
+target_include_directories(test_e2e_online PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(test_e2e_online PRIVATE th_server)
