@@ -12,7 +12,7 @@ struct PlayOptions {
     std::filesystem::path dataDir;  // empty: the user's data directory
     // Settings read after the data directory's settings.json; the keys it sets win.
     std::filesystem::path settingsFile;
-    std::filesystem::path script;   // a scenario script to run in the window
+    std::filesystem::path script;  // a scenario script to run in the window
     std::filesystem::path screenshotDir;
     bool autopilot = false;
     int startScene = 0;

@@ -103,7 +103,8 @@ TEST_F(PushEndpointTest, AnswersAtOnceAndPublishesAfterTheDelay) {
     EXPECT_GE(messages[0].at - sent, 300ms);
     EXPECT_EQ(messages[0].topic, "/topics/all");
     auto json = nlohmann::json::parse(messages[0].payload);
-    EXPECT_EQ(json, nlohmann::json::parse(R"({"from": "Yard Ayşe", "data": {"dataString": "Kütükler hazır"}})"));
+    EXPECT_EQ(json,
+              nlohmann::json::parse(R"({"from": "Yard Ayşe", "data": {"dataString": "Kütükler hazır"}})"));
     EXPECT_TRUE(WaitForLogLine("accepted by the broker"));
 }
 
@@ -175,7 +176,8 @@ class PushEndpointWithoutBroker : public ServerTest {};
 
 TEST_F(PushEndpointWithoutBroker, AnswersThatPushIsNotAvailable) {
     StartServer();
-    auto res = client->Post(PushEndpoint::kPath, "recipient=%2Ftopics%2Fall", "application/x-www-form-urlencoded");
+    auto res =
+        client->Post(PushEndpoint::kPath, "recipient=%2Ftopics%2Fall", "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 503);
     EXPECT_NE(res->body.find("--broker"), std::string::npos);
