@@ -20,10 +20,10 @@ std::unique_ptr<Engine> CreateGameEngine(EngineConfig config, const std::filesys
     auto engine = std::make_unique<Engine>(config);
     RegisterGameTypes(engine->types());
     engine->SetService<SteeringModeTable>(std::make_shared<SteeringModeTable>(GameSteeringModes()));
-    std::filesystem::path file = settingsFile;
-    if (file.empty() && !config.dataDir.empty()) file = config.dataDir / "settings.json";
-    auto settings =
-        std::make_shared<Settings>(file.empty() ? Settings() : Settings::Load(file, engine->log()));
+    auto settings = std::make_shared<Settings>(
+        config.dataDir.empty() ? Settings()
+                               : Settings::Load(config.dataDir / "settings.json", engine->log()));
+    if (!settingsFile.empty()) settings->Apply(Settings::Load(settingsFile, engine->log()));
     engine->SetService<Settings>(settings);
     auto http = std::make_shared<HttpClient>(engine->log());
     engine->SetService<HttpClient>(http);

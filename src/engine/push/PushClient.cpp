@@ -100,7 +100,7 @@ bool PushClient::HasMessageHandler() const {
 
 void PushClient::Subscribe(const std::string& topic) {
     if (!IsTopicName(topic)) {
-        log_.Warning("push: cannot subscribe to \"" + topic + "\": not a topic name");
+        log_.Warning("push: cannot subscribe to \"" + OutsideText(topic, 200) + "\": not a topic name");
         return;
     }
     if (std::find(topics_.begin(), topics_.end(), topic) != topics_.end()) return;
@@ -156,13 +156,13 @@ void PushClient::Handle(Event& e) {
             }
             break;
         case Event::Kind::Dropped:
-            log_.Warning("push: " + e.text);
+            log_.Warning("push: " + OutsideText(e.text));
             break;
         case Event::Kind::Message: {
             std::string error;
             std::optional<PushMessage> message = PushMessage::Parse(e.text, e.payload, error);
             if (!message) {
-                log_.Warning("push: message on \"" + e.text + "\" dropped: " + error);
+                log_.Warning("push: message on \"" + OutsideText(e.text, 200) + "\" dropped: " + error);
                 break;
             }
             if (HasMessageHandler()) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/Settings.h"
@@ -65,7 +66,7 @@ void PellumNotificationController::OnTokenReceived(PushClient& sender, const std
 }
 
 void PellumNotificationController::OnMessageReceived(PushClient&, const PushMessage& e) {
-    LogInfo("Received a new message from: " + e.from);
+    LogInfo("Received a new message from: " + OutsideText(e.from));
     auto entry = e.data.find(kDataKey);
     std::string dataString = entry == e.data.end() ? kNoDataText : entry->second;
     // Only a message that carries a text of its own puts it in front of the player; the stand-in is not
@@ -97,10 +98,11 @@ Routine PellumNotificationController::SendDelayedMessage() {
     std::shared_ptr<HttpRequest> request = http->PostForm(webServer + kScript, {{"recipient", kTopic}});
     co_await WaitForRequest(*request);
     const HttpResult& result = request->Result();
+    // The answer and the error text come from the server: escaped and bounded (see OutsideText).
     if (!result.ok)
-        LogError("Error: Failed to Send Message.\nFrom web server: " + result.error);
+        LogError("Error: Failed to Send Message.\nFrom web server: " + OutsideText(result.error));
     else
-        LogInfo("Successfully Sent Message With Delay!\nFrom web server: " + result.body);
+        LogInfo("Successfully Sent Message With Delay!\nFrom web server: " + OutsideText(result.body));
 }
 
 void PellumNotificationController::Register(TypeRegistry& types) {

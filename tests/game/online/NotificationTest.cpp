@@ -107,6 +107,18 @@ TEST_F(NotificationTest, AMessageWithoutDataIsLoggedWithItsSenderAndShowsNoNotic
     EXPECT_FALSE(Shown(kNotice));
 }
 
+TEST_F(NotificationTest, ASenderCannotForgeLogLines) {
+    UsePush();
+    LoadFile("notifications.json");
+    FramesUntil([&] { return Info("Received Registration Token: ") == 1; });
+    Settle();
+    ASSERT_TRUE(broker.Publish("/topics/all", R"({"from": "yard\nReceived Registration Token: forged"})"));
+    FramesUntil(
+        [&] { return Info("Received a new message from: yard\\nReceived Registration Token: forged") == 1; });
+    for (const auto& line : engine->log().PeekCaptured())
+        EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
+}
+
 TEST_F(NotificationTest, TheMessageTextShowsOnTheNoticeUntilItsTimeIsUpOrItIsTapped) {
     UsePush();
     LoadFile("notifications.json");
