@@ -127,12 +127,15 @@ TEST_F(OnlineE2ETest, TheGamesSignUpAndUpdateAreRecordedWithNamesWhole) {
     Frames(1);
     ASSERT_TRUE(Press("Canvas/EnteringPanel/Company"));
     ASSERT_TRUE(Press("Canvas/CompanyValuePanel/Close"));
-    FramesUntil([&] { return Logged("Form upload complete! verı guncellendı update recorded") == 1; });
-    EXPECT_EQ(Logged("Form upload complete! sign-up recorded as #1"), 1);
+    // The two reports travel independently; either may be answered first.
+    FramesUntil([&] {
+        return Logged("Form upload complete! verı guncellendı update recorded") == 1 &&
+               Logged("Form upload complete! sign-up recorded") == 1;
+    });
 
     auto rows = backEnd->core().database().Query(
-        "SELECT kind, driverName, compnayName, GuncellevelNum, GunceltruckNum FROM registrations ORDER BY "
-        "id");
+        "SELECT kind, driverName, compnayName, GuncellevelNum, GunceltruckNum FROM registrations "
+        "ORDER BY kind");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(std::get<std::string>(rows[0][0]), "sign-up");
     EXPECT_EQ(std::get<std::string>(rows[0][1]), driver);
