@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds Timber Haul and starts the game in a window, with its online services running on this machine:
-# a Mosquitto broker for push messages and timberhaul-server (sign-ups, progress reports, delayed pushes),
-# each on a free loopback port. The game is pointed at them through a settings file of its own (`timberhaul
-# play --settings`), so a settings.json you wrote is read as usual but never changed; both services stop
-# when the game exits. Arguments go to `timberhaul play`; `--no-services` as the first one plays without
-# them. Installs missing Debian packages first.
+# a Mosquitto broker for push messages and timberhaul-server (sign-ups, progress reports, delayed pushes,
+# house ads), each on a free loopback port. The game is pointed at them through a settings file of its own
+# (`timberhaul play --settings`), so a settings.json you wrote is read as usual but never changed; both
+# services stop when the game exits. Arguments go to `timberhaul play`; `--no-services` as the first one
+# plays without them. Installs missing Debian packages first.
 #
 # The services keep their data (the broker's sessions and held messages, the server's records) in
 # ${TIMBERHAUL_SERVICES_DIR:-$XDG_DATA_HOME/timberhaul-services}, logs included.
@@ -98,6 +98,7 @@ cat > "$run/settings.json" <<JSON
 {
   "registrationBaseUrl": "http://127.0.0.1:$server_port",
   "notificationServerUrl": "http://127.0.0.1:$server_port",
+  "adServerUrl": "http://127.0.0.1:$server_port/ads/vast",
   "pushBrokerUrl": "mqtt://127.0.0.1:$broker_port"
 }
 JSON

@@ -52,8 +52,9 @@ protected:
 
 TEST_F(SettingsTest, KnowsItsKeys) {
     std::vector<std::string_view> expected = {
-        "registrationBaseUrl",  "appStoreUrl",      "notificationServerUrl", "adServerUrl",      "pushBrokerUrl",
-        "interstitialAdUnitId", "rewardedAdUnitId", "bannerAdUnitId",        "topBannerAdUnitId"};
+        "registrationBaseUrl", "appStoreUrl",    "notificationServerUrl",
+        "adServerUrl",         "pushBrokerUrl",  "interstitialAdUnitId",
+        "rewardedAdUnitId",    "bannerAdUnitId", "topBannerAdUnitId"};
     EXPECT_EQ(th::Settings::Keys(), expected);
     ExpectDefaults(th::Settings());
     EXPECT_EQ(th::Settings().Get("noSuchKey"), "");
