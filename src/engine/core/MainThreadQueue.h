@@ -1,6 +1,7 @@
 #pragma once
-// Work handed to the main thread from other threads (the ads and push clients deliver their results on
-// threads of their own, as the phone SDKs they stand in for do). Any thread may Post; the engine runs
+// Work handed to the main thread from other threads (the ads client delivers its results on threads of
+// its own, as the phone SDK it stands in for does; the push client keeps a queue of its own, emptied by its
+// Poll, as the HTTP client does). Any thread may Post; the engine runs
 // what was posted once a frame, right after the engine systems' BeginFrame, so a posted step touches
 // game state at a fixed point of the frame and never concurrently with it.
 //
