@@ -183,6 +183,23 @@ TEST_F(PushEndpointWithoutBroker, AnswersThatPushIsNotAvailable) {
     EXPECT_NE(res->body.find("--broker"), std::string::npos);
 }
 
+TEST(PushEndpointStart, RefusesABrokerAddressThatIsNotOne) {
+    th::server::test::TempDir data;
+    th::server::ServerOptions o;
+    o.port = 0;
+    o.dataDir = data.path();
+    o.brokerUrl = "tcp://user:secret@127.0.0.1:1883";
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink;
+    try {
+        th::server::TimberhaulServer server(o, th::server::test::CapturingLogger(sink));
+        FAIL() << "the server started with a broker address that is not one";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("--broker must begin with mqtt://"), std::string::npos)
+            << e.what();
+        EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
+    }
+}
+
 TEST(PushEndpointTopics, MapsRecipientsToTopics) {
     EXPECT_EQ(PushEndpoint::TopicFor("/topics/all"), "/topics/all");
     EXPECT_EQ(PushEndpoint::TopicFor(kToken), "/tokens/" + kToken);
