@@ -1,12 +1,11 @@
 #include "engine/net/Settings.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/net/Url.h"
 
 namespace th {
@@ -26,6 +25,9 @@ constexpr KnownKey kKnownKeys[] = {
     {"interstitialAdUnitId", "", false}, {"rewardedAdUnitId", "", false},
     {"bannerAdUnitId", "", false},       {"topBannerAdUnitId", "", false},
 };
+
+// A settings file holds a handful of short strings.
+constexpr size_t kMaxSettingsBytes = 1 << 20;
 
 const KnownKey* FindKey(std::string_view name) {
     for (const auto& key : kKnownKeys)
@@ -78,13 +80,15 @@ Settings Settings::Load(const std::filesystem::path& file, Log& log) {
     const std::string where = file.string();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
-        log.Info("settings: " + where + " not found; using the defaults");
+        if (ec)
+            log.Error(where + ": cannot be read (" + ec.message() + "); using the defaults");
+        else
+            log.Info("settings: " + where + " not found; using the defaults");
         return settings;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        log.Error(where + ": cannot be read; using the defaults");
+    std::string text, why;
+    if (!ReadTextFile(file, text, why, kMaxSettingsBytes)) {
+        log.Error(where + ": cannot be read (" + why + "); using the defaults");
         return settings;
     }
 
