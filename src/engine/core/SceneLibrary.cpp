@@ -1,13 +1,12 @@
 #include "engine/core/SceneLibrary.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TextFile.h"
 
 namespace th {
 
@@ -221,11 +220,8 @@ SceneLibrary::SceneLibrary(Engine& engine, std::filesystem::path assetDir)
     : engine_(engine), assetDir_(std::move(assetDir)) {}
 
 Json SceneLibrary::ParseJsonFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(file.string() + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
+    std::string text, why;
+    if (!ReadTextFile(file, text, why)) throw DataError(file.string() + ": cannot be read (" + why + ")");
     try {
         return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const Json::parse_error& e) {

@@ -12,6 +12,7 @@ list(APPEND ENGINE_SOURCES
   core/Random.cpp
   core/Scene.cpp
   core/SceneLibrary.cpp
+  core/TextFile.cpp
   core/Scheduler.cpp
   core/Transform.cpp
   core/TypeRegistry.cpp

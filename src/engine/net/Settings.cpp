@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/net/Url.h"
 
 namespace th {
@@ -45,6 +46,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
         if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
     return true;
 }
+// A settings file holds a handful of short strings.
+constexpr size_t kMaxSettingsBytes = 1 << 20;
 
 const KnownKey* FindKey(std::string_view name) {
     for (const auto& key : kKnownKeys)
@@ -97,13 +100,15 @@ Settings Settings::Load(const std::filesystem::path& file, Log& log) {
     const std::string where = file.string();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
-        log.Info("settings: " + where + " not found; using the defaults");
+        if (ec)
+            log.Error(where + ": cannot be read (" + ec.message() + "); using the defaults");
+        else
+            log.Info("settings: " + where + " not found; using the defaults");
         return settings;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        log.Error(where + ": cannot be read; using the defaults");
+    std::string text, why;
+    if (!ReadTextFile(file, text, why, kMaxSettingsBytes)) {
+        log.Error(where + ": cannot be read (" + why + "); using the defaults");
         return settings;
     }
 

@@ -13,7 +13,12 @@ namespace th {
 
 int32_t MapManager::WoodNum = 0;
 
-void MapManager::Start() {
+void MapManager::OnEnable() {
+    // The truck is placed while the scene wakes, not when it starts: what the other components of the
+    // scene look up when they start (the trailer, the truck) is then in place whatever the order of the
+    // entities in the file. A level setup disabled in the scene waits until it is first enabled.
+    if (setUp_) return;
+    setUp_ = true;
     ActiveCarNum = engine().prefs().GetInt(keys::kSelectedCarNum);
     // A saved index this mission has no truck for (a damaged save, a truck list shorter than the
     // garage's) would leave the run without a truck; the first truck keeps the mission playable.
@@ -33,6 +38,9 @@ void MapManager::Start() {
             if (std::find(Woods.begin(), Woods.end(), entry) == Woods.end()) Woods.push_back(entry);
         }
     }
+}
+
+void MapManager::Start() {
     enviorment =
         entity().GetComponent<AudioSource>() ? RefOf(*entity().GetComponent<AudioSource>()) : nullptr;
     WoodNum = 15;

@@ -25,6 +25,10 @@ public:
     // level setup on, whatever number of logs the mission holds or delivers.
     static int32_t WoodNum;
 
+    // Places the truck, once, when the component is first enabled (while the scene wakes), so that it is
+    // there for every component that looks it up when the scene starts.
+    void OnEnable() override;
+    // The rest of the level setup: the ambient sound, the cargo count, the log line.
     void Start() override;
 
     static void Register(TypeRegistry& types);
@@ -32,6 +36,7 @@ public:
 private:
     int32_t ActiveCarNum = 0;
     Ref<AudioSource> enviorment;
+    bool setUp_ = false;
 };
 
 }  // namespace th

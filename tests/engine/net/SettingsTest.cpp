@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+
+#include <sys/stat.h>
 
 #include "engine/core/Log.h"
 #include "engine/net/Settings.h"
@@ -128,6 +131,41 @@ TEST_F(SettingsTest, MalformedFileIsReportedWithLineAndColumn) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].text.find(c.position), std::string::npos) << errors[0].text;
         EXPECT_EQ(errors[0].text.find("json.exception"), std::string::npos) << errors[0].text;
+    }
+}
+
+// Whatever stands where settings.json should be, the game starts on the defaults and says why.
+TEST_F(SettingsTest, AFileThatCannotBeReadGivesTheDefaultsAndAnErrorWithTheReason) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, "it is a folder"},
+        {"a pipe nobody writes to", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         "it is a pipe"},
+        {"a file beyond the bound",
+         [](const fs::path& f) {
+             std::ofstream(f) << "{\"appStoreUrl\": \"" << std::string(2 << 20, 'a') << "\"}";
+         },
+         "it is larger than 1048576 bytes"},
+        {"a link to itself", [](const fs::path& f) { fs::create_symlink(f, f); },
+         "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir_ / "settings.json";
+        fs::remove_all(file);
+        c.make(file);
+        log.TakeCaptured();
+        ExpectDefaults(th::Settings::Load(file, log));
+        auto errors = Lines(th::LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].text.rfind(file.string() + ": cannot be read (", 0), 0u) << errors[0].text;
+        EXPECT_NE(errors[0].text.find(c.reason), std::string::npos) << errors[0].text;
+        EXPECT_NE(errors[0].text.find("using the defaults"), std::string::npos) << errors[0].text;
+        fs::remove_all(file);
     }
 }
 

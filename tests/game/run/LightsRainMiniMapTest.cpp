@@ -14,7 +14,7 @@ protected:
 TEST_F(LightsRainMiniMapTest, HeadlightsFollowTheFlagAndEveryRunStartsWithThemOff) {
     CarLight::isLighting = true;
     Load(1);
-    EXPECT_EQ(S().Find("TestTruck0"), nullptr);  // the truck is placed when the scene starts
+    EXPECT_NE(S().Find("TestTruck0"), nullptr);  // the truck is placed while the scene wakes
     Frames(1);
     EXPECT_FALSE(CarLight::isLighting);
     EXPECT_FALSE(On("HeadL"));

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "app/GameApp.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/store/PrefStore.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/run/CanvasControl.h"
@@ -75,6 +80,61 @@ const RunEnd kEnds[] = {
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, RunEndTest, testing::ValuesIn(kEnds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A designer may list the HUD before the level entity: what the run controller looks up when the run
+// starts (the trailer, placed with the truck by the level setup) is found whatever the order in the file,
+// so an empty tank stops the trailer as well as the tractor.
+TEST(RunStartTest, TheRunFindsTheTrailerWhateverTheOrderOfTheEntitiesInTheFile) {
+    const std::filesystem::path mission =
+        std::filesystem::path(TIMBERHAUL_ASSET_DIR) / "scenes" / "mission1.json";
+    Json scene = Json::parse(std::ifstream(mission));
+    auto& entities = scene["entities"];
+    auto at = [&](const std::string& name) {
+        for (size_t i = 0; i < entities.size(); ++i)
+            if (entities[i]["name"] == name) return i;
+        throw std::runtime_error("mission 1 has no " + name);
+    };
+    // The HUD moved to the front, before the level setup.
+    Json hudFirst = scene;
+    hudFirst["entities"].erase(at("HUD"));
+    hudFirst["entities"].insert(hudFirst["entities"].begin(), entities[at("HUD")]);
+    ASSERT_LT(at("Level"), at("HUD")) << "the shipped mission lists the level first";
+
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("timberhaul-order-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Order {
+        const char* name;
+        Json file;
+    };
+    for (const Order& order : {Order{"level first", scene}, Order{"HUD first", hudFirst}}) {
+        SCOPED_TRACE(order.name);
+        const auto file = dir / "mission1.json";
+        std::ofstream(file) << order.file.dump();
+        EngineConfig c;
+        c.echoLog = false;
+        auto engine = CreateGameEngine(c);
+        engine->types().ResetAllStatics();
+        engine->LoadSceneFileNow(file, 1);
+        engine->Frame(kDt);
+        Scene& s = *engine->scene();
+        auto* control = s.FindObjectOfType<CanvasControl>();
+        Entity* trailer = s.FindWithTag(tags::kVagon);
+        ASSERT_NE(trailer, nullptr);
+        EXPECT_EQ(control->type().FindField("Trailer")->get(*control)["path"], trailer->Path());
+
+        engine->input().SetAxis("Vertical", 1);
+        for (int i = 0; i < 4 * 60; ++i) engine->Frame(kDt);
+        auto* trailerBody = trailer->GetComponent<Rigidbody>();
+        ASSERT_GT(trailerBody->velocity().Magnitude(), 3.0f);
+        control->FuelCount = 0;
+        engine->Frame(kDt);
+        EXPECT_TRUE(control->IsLost());
+        EXPECT_LT(trailerBody->velocity().Magnitude(), 0.5f) << "the empty tank stops the trailer too";
+        EXPECT_LT(s.FindWithTag(tags::kVehicle)->GetComponent<Rigidbody>()->velocity().Magnitude(), 0.5f);
+    }
+    std::filesystem::remove_all(dir);
+}
 
 }  // namespace
 }  // namespace th::test
