@@ -67,6 +67,26 @@ void BM_MissionByAutopilot(benchmark::State& state) {
 }
 BENCHMARK(BM_MissionByAutopilot)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Entering a mission from the menu: the menu ends and the mission's scene is read, built and woken
+// (the truck and trailer templates included), as the mission list's button does it.
+void BM_LoadMission(benchmark::State& state) {
+    const int mission = static_cast<int>(state.range(0));
+    EngineConfig c;
+    c.echoLog = false;
+    auto engine = CreateGameEngine(c);
+    engine->types().ResetAllStatics();
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine->LoadSceneNow(0);
+        state.ResumeTiming();
+        engine->LoadSceneNow(mission);
+        state.PauseTiming();
+        engine->log().TakeCaptured();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadMission)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Drives a mission 20 s into the autopilot's run, then collects the active components whose type is in
 // (or, with `exclude`, not in) `types`.
 std::vector<Component*> ComponentsOfMission(Engine& engine, const std::set<std::string>& types,
