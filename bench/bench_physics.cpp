@@ -32,6 +32,7 @@ void Mission(benchmark::State& state, Logs logs) {
     for (auto _ : state) {
         state.PauseTiming();
         EngineConfig c;
+        c.assetDir = TIMBERHAUL_ASSET_DIR;
         c.echoLog = false;
         auto engine = CreateGameEngine(c);
         engine->LoadSceneFileNow(std::string(TIMBERHAUL_ASSET_DIR) + "/scenes/physics_test.json", 1);

@@ -2,10 +2,10 @@
 
 include(net/benches.cmake)
 include(core/benches.cmake)
-timberhaul_bench(bench_store ${CMAKE_CURRENT_LIST_DIR}/bench_store.cpp)
+timberhaul_bench(bench_store LINK th_store SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_store.cpp)
 include(menu/benches.cmake)
 include(render/benches.cmake)
-timberhaul_bench(bench_physics ${CMAKE_CURRENT_LIST_DIR}/bench_physics.cpp)
+timberhaul_bench(bench_physics LINK th_app SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_physics.cpp)
 include(run/benches.cmake)
 include(ads/benches.cmake)
 include(server/benches.cmake)

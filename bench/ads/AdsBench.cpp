@@ -18,6 +18,7 @@
 #include "HouseAdServer.h"
 #include "app/GameApp.h"
 #include "engine/ads/AdsClient.h"
+#include "engine/ads/AdsSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/render/GlWindow.h"
 #include "engine/render/Renderer.h"
@@ -100,19 +101,20 @@ void BM_BannerInMission(benchmark::State& state) {
     test::HouseAdServer server([&](server::ServerOptions& o) { o.ads.dir = dir; });
     GlWindow& window = Window();
     EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     c.echoLog = false;
     c.headless = false;
     auto engine = CreateGameEngine(c);
     auto r = std::make_unique<Renderer>(engine->log());
     Renderer& renderer = *r;
-    engine->AddSystem(std::move(r));
+    engine->systems().Install(std::move(r));
     auto w = std::make_unique<WidgetRenderer>(engine->log(), &renderer, nullptr);
     WidgetRenderer& widgets = *w;
-    widgets.SetOverlayLayer(engine->GetService<OverlayLayer>());
-    engine->AddSystem(std::move(w));
+    widgets.SetOverlayLayer(engine->systems().Find<OverlayLayer>());
+    engine->systems().Install(std::move(w));
     engine->input().SetScreenSize(window.DrawableSize());
     engine->SetQualityLevel(0);
-    AdsClient& ads = *engine->GetService<AdsClient>();
+    AdsClient& ads = engine->systems().Get<AdsSystem>().client();
     ads.SetServerUrl(server.VastUrl());
     engine->LoadSceneFileNow(fs::path(TIMBERHAUL_ASSET_DIR) / "scenes" / "mission1.json", 1);
     std::shared_ptr<BannerView> banner;

@@ -1,1 +1,1 @@
-timberhaul_bench(bench_core ${CMAKE_CURRENT_LIST_DIR}/CoreBench.cpp)
+timberhaul_bench(bench_core LINK th_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/CoreBench.cpp)

@@ -16,10 +16,11 @@ namespace {
 
 std::unique_ptr<Engine> MenuEngine() {
     EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     c.echoLog = false;
     auto engine = CreateGameEngine(c);
-    engine->prefs().SetInt("isCompCreated", 2);
-    engine->prefs().SetInt("Dolar", 25000);
+    PrefStore::Of(*engine).SetInt("isCompCreated", 2);
+    PrefStore::Of(*engine).SetInt("Dolar", 25000);
     return engine;
 }
 

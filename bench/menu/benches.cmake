@@ -1,1 +1,1 @@
-timberhaul_bench(bench_menu ${CMAKE_CURRENT_LIST_DIR}/MenuBench.cpp)
+timberhaul_bench(bench_menu LINK th_app SOURCES ${CMAKE_CURRENT_LIST_DIR}/MenuBench.cpp)

@@ -42,12 +42,13 @@ GlWindow& Window() {
 void BM_ForestFrame(benchmark::State& state) {
     GlWindow& window = Window();
     EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     c.echoLog = false;
     c.headless = false;
     auto engine = CreateGameEngine(c);
     auto r = std::make_unique<Renderer>(engine->log());
     Renderer& renderer = *r;
-    engine->AddSystem(std::move(r));
+    engine->systems().Install(std::move(r));
     engine->input().SetScreenSize(window.DrawableSize());
     // The renderer gives the terrain the drawing settings of the level.
     engine->SetQualityLevel(int(state.range(0)));
@@ -79,13 +80,14 @@ void BM_MissionFrame(benchmark::State& state) {
     }
     GlWindow& window = Window();
     EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     c.echoLog = false;
     c.headless = false;
     auto engine = CreateGameEngine(c);
     auto r = std::make_unique<Renderer>(engine->log());
     Renderer& renderer = *r;
-    engine->AddSystem(std::move(r));
-    engine->AddSystem(std::make_unique<WidgetRenderer>(engine->log(), &renderer, nullptr));
+    engine->systems().Install(std::move(r));
+    engine->systems().Install(std::make_unique<WidgetRenderer>(engine->log(), &renderer, nullptr));
     engine->input().SetScreenSize(window.DrawableSize());
     engine->SetQualityLevel(int(state.range(0)));
     engine->LoadSceneFileNow(file, 1);
@@ -112,13 +114,14 @@ void BM_StartupToFirstMenuFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         EngineConfig c;
+        c.assetDir = TIMBERHAUL_ASSET_DIR;
         c.echoLog = false;
         c.headless = false;
         auto engine = CreateGameEngine(c);
         auto r = std::make_unique<Renderer>(engine->log());
         const Renderer* view = r.get();
-        engine->AddSystem(std::move(r));
-        engine->AddSystem(std::make_unique<WidgetRenderer>(engine->log(), view, nullptr));
+        engine->systems().Install(std::move(r));
+        engine->systems().Install(std::make_unique<WidgetRenderer>(engine->log(), view, nullptr));
         engine->input().SetScreenSize(window.DrawableSize());
         engine->LoadSceneNow(0);
         engine->Frame(1.0f / 60);

@@ -25,6 +25,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 std::unique_ptr<Engine> MissionEngine(int mission) {
     EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     c.echoLog = false;
     auto engine = CreateGameEngine(c);
     engine->types().ResetAllStatics();
@@ -72,6 +73,7 @@ BENCHMARK(BM_MissionByAutopilot)->DenseRange(1, 5)->Unit(benchmark::kMillisecond
 void BM_LoadMission(benchmark::State& state) {
     const int mission = static_cast<int>(state.range(0));
     EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     c.echoLog = false;
     auto engine = CreateGameEngine(c);
     engine->types().ResetAllStatics();

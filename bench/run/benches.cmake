@@ -1,1 +1,1 @@
-timberhaul_bench(bench_run ${CMAKE_CURRENT_LIST_DIR}/RunBench.cpp)
+timberhaul_bench(bench_run LINK th_app SOURCES ${CMAKE_CURRENT_LIST_DIR}/RunBench.cpp)

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <iostream>
 
+#include "app/AssetDirectory.h"
 #include "app/Autopilot.h"
 #include "app/GameApp.h"
 #include "app/ScenarioRunner.h"
@@ -17,13 +18,14 @@ namespace {
 const char* kUsage =
     "usage:\n"
     "  timberhaul play [--data-dir DIR] [--settings FILE] [--scene N] [--autopilot] [--fullscreen]\n"
-    "                  [--script SCRIPT.json --screenshot DIR]\n"
+    "                  [--script SCRIPT.json --screenshot DIR] [--assets DIR]\n"
     "      play in a window (starts in the menu, scene 0)\n"
     "  timberhaul sim SCRIPT.json [--data-dir DIR] [--settings FILE] [--seed N] [--assets DIR]\n"
     "      run a scenario script headless; dumps go to standard output, the log to standard error\n"
     "  --settings FILE also reads FILE after the data directory's settings.json; the keys it sets win\n"
     "  timberhaul check [--assets DIR]\n"
-    "      validate every scene and template; exits non-zero when anything is wrong\n";
+    "      validate every scene and template; exits non-zero when anything is wrong\n"
+    "without --assets the assets are looked for next to the program\n";
 
 int Usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "timberhaul: " << problem << "\n";
@@ -35,6 +37,18 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& out
     if (i + 1 >= args.size()) return false;
     out = args[++i];
     return true;
+}
+
+// The asset folder of a verb: --assets or next to the program. False (with the reason on standard error)
+// when there is none.
+bool FindAssets(const std::filesystem::path& given, std::filesystem::path& out) {
+    try {
+        out = ResolveAssetDirectory(given);
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "timberhaul: " << e.what() << "\n";
+        return false;
+    }
 }
 
 int Sim(const std::vector<std::string>& args) {
@@ -75,7 +89,7 @@ int Sim(const std::vector<std::string>& args) {
         if (int status = CheckDataDirOption(config.dataDir); status != 0) return status;
     }
     if (seed) config.seed = *seed;
-    if (!assets.empty()) config.assetDir = assets;
+    if (!FindAssets(assets, config.assetDir)) return 2;
     auto engine = CreateGameEngine(config, settingsFile);
     if (int status = CheckStoreOption(*engine); status != 0) return status;
     ScenarioRunner runner(*engine, std::cout);
@@ -86,13 +100,17 @@ int Sim(const std::vector<std::string>& args) {
 int Check(const std::vector<std::string>& args) {
     EngineConfig config;
     config.echoLog = true;
+    std::filesystem::path assets;
     for (size_t i = 1; i < args.size(); ++i) {
         std::string v;
-        if (args[i] == "--assets" && TakeValue(args, i, v))
-            config.assetDir = v;
-        else
+        if (args[i] == "--assets") {
+            if (!TakeValue(args, i, v)) return Usage("--assets needs a directory");
+            assets = v;
+        } else {
             return Usage("unknown argument " + args[i]);
+        }
     }
+    if (!FindAssets(assets, config.assetDir)) return 2;
     auto engine = CreateGameEngine(config);
     auto problems = engine->library().CheckAll();
     for (const auto& p : problems) std::cerr << "check: " << p << "\n";
@@ -104,9 +122,13 @@ int Check(const std::vector<std::string>& args) {
 
 int Play(const std::vector<std::string>& args) {
     PlayOptions o;
+    std::filesystem::path assets;
     for (size_t i = 1; i < args.size(); ++i) {
         std::string v;
-        if (args[i] == "--data-dir") {
+        if (args[i] == "--assets") {
+            if (!TakeValue(args, i, v)) return Usage("--assets needs a directory");
+            assets = v;
+        } else if (args[i] == "--data-dir") {
             if (!TakeValue(args, i, v)) return Usage("--data-dir needs a directory");
             o.dataDir = v;
         } else if (args[i] == "--settings") {
@@ -131,6 +153,7 @@ int Play(const std::vector<std::string>& args) {
             return Usage("unknown argument " + args[i]);
         }
     }
+    if (!FindAssets(assets, o.assetDir)) return 2;
     return RunWindowedGame(o);
 }
 
@@ -146,7 +169,7 @@ int CheckDataDirOption(const std::filesystem::path& dir) {
 int CheckStoreOption(Engine& engine) {
     // The folder took a file, yet the store may still refuse its own (a folder in its place that cannot
     // be moved aside, a database another process keeps locked): the run could not keep what it was asked.
-    if (engine.config().dataDir.empty() || engine.prefs().IsPersistent()) return 0;
+    if (engine.config().dataDir.empty() || PrefStore::Of(engine).IsPersistent()) return 0;
     std::cerr << "timberhaul: --data-dir " << engine.config().dataDir
               << " cannot be used: the saved state cannot be kept there (the log says why)\n";
     return 2;

@@ -9,7 +9,8 @@
 namespace th {
 
 struct PlayOptions {
-    std::filesystem::path dataDir;  // empty: the user's data directory
+    std::filesystem::path dataDir;   // empty: the user's data directory
+    std::filesystem::path assetDir;  // resolved (AssetDirectory.h)
     // Settings read after the data directory's settings.json; the keys it sets win.
     std::filesystem::path settingsFile;
     std::filesystem::path script;  // a scenario script to run in the window

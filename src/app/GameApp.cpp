@@ -1,15 +1,18 @@
 #include "app/GameApp.h"
 
+#include "app/EngineTypes.h"
 #include "app/PointerPicker.h"
 #include "engine/ads/AdsClient.h"
 #include "engine/ads/AdsSystem.h"
 #include "engine/net/HttpClient.h"
-#include "engine/net/HttpPollSystem.h"
 #include "engine/net/Settings.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorld2D.h"
 #include "engine/push/InstallationId.h"
 #include "engine/push/PushClient.h"
-#include "engine/push/PushPollSystem.h"
+#include "engine/store/PrefStore.h"
 #include "engine/ui/OverlayLayer.h"
+#include "engine/ui/UiEventSystem.h"
 #include "engine/vehicle/VehicleTouchInput.h"
 #include "game/GameTypes.h"
 #include "game/state/SteeringModes.h"
@@ -18,30 +21,36 @@ namespace th {
 
 std::unique_ptr<Engine> CreateGameEngine(EngineConfig config, const std::filesystem::path& settingsFile) {
     auto engine = std::make_unique<Engine>(config);
+    RegisterEngineTypes(engine->types());
     RegisterGameTypes(engine->types());
-    engine->SetService<SteeringModeTable>(std::make_shared<SteeringModeTable>(GameSteeringModes()));
-    auto settings = std::make_shared<Settings>(
+
+    // Every scene gets these, made in this order before its first entity; their hooks run in this order.
+    engine->sceneServices().Install<PhysicsWorld>();
+    engine->sceneServices().Install<PhysicsWorld2D>();
+    engine->sceneServices().Install<UiEventSystem>();
+
+    // These live as long as the engine; their hooks run in this order and they end in the opposite one.
+    // The store comes first, so that it commits before anything else hears of a scene change.
+    std::filesystem::path storeFile;
+    if (!config.dataDir.empty()) storeFile = config.dataDir / "prefs.sqlite";
+    engine->systems().Install(std::make_unique<PrefStore>(storeFile, engine->log()));
+    Settings& settings = engine->systems().Install(std::make_unique<Settings>(
         config.dataDir.empty() ? Settings()
-                               : Settings::Load(config.dataDir / "settings.json", engine->log()));
-    if (!settingsFile.empty()) settings->Apply(Settings::Load(settingsFile, engine->log()));
-    engine->SetService<Settings>(settings);
-    auto http = std::make_shared<HttpClient>(engine->log());
-    engine->SetService<HttpClient>(http);
-    engine->AddSystem(std::make_unique<HttpPollSystem>(http));
+                               : Settings::Load(config.dataDir / "settings.json", engine->log())));
+    if (!settingsFile.empty()) settings.Apply(Settings::Load(settingsFile, engine->log()));
+    engine->systems().Install(std::make_unique<HttpClient>(engine->log()));
     PushClient::Options push;
-    push.brokerUrl = settings->Get("pushBrokerUrl");
+    push.brokerUrl = settings.Get("pushBrokerUrl");
     push.token = InstallationId::LoadOrCreate(config.dataDir, engine->log());
-    auto pushClient = std::make_shared<PushClient>(engine->log(), push);
-    engine->SetService<PushClient>(pushClient);
-    engine->AddSystem(std::make_unique<PushPollSystem>(pushClient));
-    engine->AddSystem(std::make_unique<PointerPickerSystem>());
-    auto overlay = std::make_shared<OverlayLayer>();
-    engine->SetService<OverlayLayer>(overlay);
+    engine->systems().Install(std::make_unique<PushClient>(engine->log(), push));
+    engine->systems().Install(std::make_unique<PointerPickerSystem>());
+    engine->systems().Install(std::make_unique<SteeringModeTable>(GameSteeringModes()));
+    // The ads client draws on the overlay layer, which the widget renderer draws above every widget.
+    OverlayLayer& overlay = engine->systems().Install(std::make_unique<OverlayLayer>());
     AdsClient::Options ads;
-    ads.serverUrl = settings->Get("adServerUrl");
-    auto adsClient = AdsClient::Create(ads, &engine->log());
-    engine->SetService<AdsClient>(adsClient);
-    engine->AddSystem(std::make_unique<AdsSystem>(*engine, adsClient, overlay.get()));
+    ads.serverUrl = settings.Get("adServerUrl");
+    engine->systems().Install(
+        std::make_unique<AdsSystem>(*engine, AdsClient::Create(ads, &engine->log()), &overlay));
     return engine;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// Builds an engine with everything the game needs: the game's component types, the settings file, the
-// HTTP client, the push client, the ads client (on the overlay layer the widget renderer draws last).
-// Windowed play, the scenario runner, tests and benchmarks all start from here.
+// Builds an engine with everything the game needs. This is where the app plugs the modules into the
+// engine, explicitly and in one place: the engine's and the game's component types, the scene services
+// every scene gets, and the engine systems (the store, the settings, the HTTP client, the pointer picker,
+// the steering-mode table, the push client, the overlay layer and the ads client on it). Windowed play,
+// the scenario runner, tests and benchmarks all start from here; windowed play then adds the renderer,
+// the widget renderer (which draws the overlay layer last) and audio.
 
 #include <filesystem>
 #include <memory>

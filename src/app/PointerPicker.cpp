@@ -37,7 +37,6 @@ Entity* PickEntityUnderPointer(Scene& scene, Vec2 screenPos) {
 }
 
 void PointerPickerSystem::OnSceneLoaded(Scene& scene) {
-    // The dispatcher exists once a canvas has woken; a scene without widgets has no pointer dispatch.
     if (auto* ui = scene.FindService<UiEventSystem>()) {
         Scene* s = &scene;  // the picker lives in the scene's own dispatcher, so it never outlives it
         ui->SetWorldPicker([s](Vec2 pos) { return PickEntityUnderPointer(*s, pos); });

@@ -133,16 +133,16 @@ int ScenarioRunner::Run(const Json& script, std::optional<uint64_t> seedOverride
         } catch (const ExpectFailed& e) {
             lastError_ = "step " + std::to_string(stepIndex_) + " (expect): " + e.what();
             engine_.log().Error(lastError_);
-            engine_.CommitStore();
+            PrefStore::Of(engine_).Save();
             return 1;
         } catch (const std::exception& e) {
             lastError_ = "step " + std::to_string(stepIndex_) + " (" + stepName_ + "): " + e.what();
             engine_.log().Error(lastError_);
-            engine_.CommitStore();
+            PrefStore::Of(engine_).Save();
             return 2;
         }
     }
-    engine_.CommitStore();
+    PrefStore::Of(engine_).Save();
     return 0;
 }
 
@@ -203,7 +203,7 @@ Json ScenarioRunner::DumpFields(const std::string& address) {
 Json ScenarioRunner::Dump(const std::string& source) {
     if (source == "prefs") {
         Json j = Json::object();
-        for (const auto& e : engine_.prefs().Snapshot())
+        for (const auto& e : PrefStore::Of(engine_).Snapshot())
             j[e.key] = e.isInt ? Json(e.intValue) : Json(e.stringValue);
         return j;
     }
@@ -239,9 +239,9 @@ void ScenarioRunner::RunStep(const Json& step) {
                 int64_t v = it->get<int64_t>();
                 if (v < INT32_MIN || v > INT32_MAX)
                     throw ScriptError("pref " + it.key() + " is out of the 32-bit range");
-                engine_.prefs().SetInt(it.key(), static_cast<int32_t>(v));
+                PrefStore::Of(engine_).SetInt(it.key(), static_cast<int32_t>(v));
             } else if (it->is_string()) {
-                engine_.prefs().SetString(it.key(), it->get<std::string>());
+                PrefStore::Of(engine_).SetString(it.key(), it->get<std::string>());
             } else {
                 throw ScriptError("pref " + it.key() + " must be an integer or a string");
             }

@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/WidgetRenderer.h"
 #include "engine/store/DataDirectory.h"
+#include "engine/store/PrefStore.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/OverlayLayer.h"
 
@@ -39,10 +40,10 @@ public:
                 // Leaving the game (another window, minimised) saves the store now.
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                    engine_.CommitStore();
+                    PrefStore::Of(engine_).Save();
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) return false;
             }
-            if (ev.type == SDL_APP_WILLENTERBACKGROUND) engine_.CommitStore();
+            if (ev.type == SDL_APP_WILLENTERBACKGROUND) PrefStore::Of(engine_).Save();
             if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && ev.key.repeat == 0)
                 engine_.SetFullScreen(!engine_.fullScreen());
             input_.Handle(ev);
@@ -77,8 +78,8 @@ public:
         }
         if (!engine_.scene()) return false;
         UpdateSizes();
-        if (auto* r = engine_.FindSystem<Renderer>()) r->Render(*engine_.scene());
-        if (auto* w = engine_.FindSystem<WidgetRenderer>()) w->Render(*engine_.scene());
+        if (auto* r = engine_.systems().Find<Renderer>()) r->Render(*engine_.scene());
+        if (auto* w = engine_.systems().Find<WidgetRenderer>()) w->Render(*engine_.scene());
         FrameImage img = window_.ReadFrame();
         std::string error;
         auto file = options_.screenshotDir / (name + ".png");
@@ -113,6 +114,7 @@ bool WindowedGame::HasFocusedField() {
 int RunWindowedGame(const PlayOptions& options) {
     EngineConfig config;
     config.headless = false;
+    config.assetDir = options.assetDir;
     // A scripted run (QA, screenshots) keeps its store in memory unless told where to keep it, as `sim`
     // does: its "prefs" steps must never land in the player's real save.
     if (options.script.empty() || !options.dataDir.empty()) {
@@ -155,11 +157,11 @@ int RunWindowedGame(const PlayOptions& options) {
             return 1;
         }
         const Renderer* rendererView = renderer.get();
-        engine->AddSystem(std::move(renderer));
+        engine->systems().Install(std::move(renderer));
         auto widgets = std::make_unique<WidgetRenderer>(engine->log(), rendererView, window->window());
-        widgets->SetOverlayLayer(engine->GetService<OverlayLayer>());
-        engine->AddSystem(std::move(widgets));
-        engine->AddSystem(std::make_unique<AudioSystem>(engine->log()));
+        widgets->SetOverlayLayer(engine->systems().Find<OverlayLayer>());
+        engine->systems().Install(std::move(widgets));
+        engine->systems().Install(std::make_unique<AudioSystem>(engine->log()));
 
         engine->log().Info("window: video driver " + window->driver());
         WindowedGame game(options, *window, *engine);
@@ -195,7 +197,7 @@ int RunWindowedGame(const PlayOptions& options) {
             }
         }
         // Closing the window saves the store before anything is torn down.
-        engine->CommitStore();
+        PrefStore::Of(*engine).Save();
     }
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     return status;

@@ -32,7 +32,7 @@ public:
     void Bump() { total += step; }
     void AddMany(int32_t n) { total += n; }
     void Draw() { draws = engine().random().Range(0, 5); }
-    void Persist() { engine().prefs().SetInt("Total", total); }
+    void Persist() { PrefStore::Of(engine()).SetInt("Total", total); }
     Routine Tick() {
         co_await WaitSeconds(2.0f);
         LogInfo("two seconds");
@@ -196,10 +196,10 @@ void PrintTo(const BadScript& b, std::ostream* os) {
 class BadScriptTest : public ScenarioRunnerTest, public testing::WithParamInterface<BadScript> {};
 
 TEST_P(BadScriptTest, StopsWithStatusTwoNamingTheStep) {
-    engine->prefs().SetInt("Saved", 5);
+    PrefStore::Of(*engine).SetInt("Saved", 5);
     EXPECT_EQ(Run(GetParam().script), 2);
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
-    EXPECT_EQ(engine->prefs().GetInt("Saved"), 5);
+    EXPECT_EQ(PrefStore::Of(*engine).GetInt("Saved"), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(

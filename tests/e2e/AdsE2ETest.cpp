@@ -11,6 +11,7 @@
 #include "app/Autopilot.h"
 #include "app/ScenarioRunner.h"
 #include "engine/ads/AdsClient.h"
+#include "engine/ads/AdsSystem.h"
 #include "game/GameTestSupport.h"
 #include "game/ads/AdsGecis.h"
 #include "game/ads/odulluReklam.h"
@@ -31,7 +32,7 @@ protected:
         prefs().SetInt(keys::kIsGiftGiven, 2);
         prefs().SetInt(keys::kDolar, 1000);
     }
-    AdsClient& ads() { return *engine->GetService<AdsClient>(); }
+    AdsClient& ads() { return engine->systems().Get<AdsSystem>().client(); }
 
     void FramesUntil(const std::function<bool()>& done, const char* what) {
         auto deadline = std::chrono::steady_clock::now() + 30s;

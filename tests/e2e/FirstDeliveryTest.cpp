@@ -24,7 +24,7 @@ protected:
     // Frames until the reports in flight have been delivered and logged.
     void FramesUntilAnswered() {
         auto deadline = std::chrono::steady_clock::now() + 30s;
-        HttpClient* http = engine->GetService<HttpClient>();
+        HttpClient* http = engine->systems().Find<HttpClient>();
         while (http->InFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
             http->WaitForResults(20ms);
             engine->Frame(kFrame);

@@ -34,6 +34,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 std::unique_ptr<Engine> GameEngine() {
     EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     c.echoLog = false;
     auto e = CreateGameEngine(c);
     e->types().ResetAllStatics();
@@ -57,7 +58,7 @@ class MissionE2ETest : public testing::TestWithParam<int> {};
 TEST_P(MissionE2ETest, AutopilotDeliversBeforeTimeAndFuelRunOut) {
     const int mission = GetParam();
     auto engine = GameEngine();
-    PrefStore& prefs = engine->prefs();
+    PrefStore& prefs = PrefStore::Of(*engine);
     prefs.SetInt(keys::kDolar, 1000);
     prefs.SetInt(keys::kMissionIndexNum, mission - 1);
     // Each mission with another truck of the garage, so that every truck is driven somewhere.
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMission, MissionE2ETest, testing::Range(1, kMissio
 
 TEST(MissionWaterTest, DrivingIntoTheWaterLosesTheRunTwoSecondsLaterAndChargesOnce) {
     auto engine = GameEngine();
-    engine->prefs().SetInt(keys::kDolar, 3000);
+    PrefStore::Of(*engine).SetInt(keys::kDolar, 3000);
     engine->LoadSceneNow(1);
     engine->Frame(kDt);
     Scene& scene = *engine->scene();
@@ -106,13 +107,13 @@ TEST(MissionWaterTest, DrivingIntoTheWaterLosesTheRunTwoSecondsLaterAndChargesOn
     const double lostAt = engine->time().time;
     while (engine->time().time < lostAt + 1.9) engine->Frame(kDt);
     EXPECT_FALSE(control->GameOverPanel->activeInHierarchy());
-    EXPECT_EQ(engine->prefs().GetInt(keys::kDolar), 3000);
+    EXPECT_EQ(PrefStore::Of(*engine).GetInt(keys::kDolar), 3000);
     while (engine->time().time < lostAt + 2.1) engine->Frame(kDt);
     EXPECT_TRUE(control->GameOverPanel->activeInHierarchy());
-    EXPECT_EQ(engine->prefs().GetInt(keys::kDolar), 3000 - 1500 - 60);
+    EXPECT_EQ(PrefStore::Of(*engine).GetInt(keys::kDolar), 3000 - 1500 - 60);
     for (int i = 0; i < 600; ++i) engine->Frame(kDt);
-    EXPECT_EQ(engine->prefs().GetInt(keys::kDolar), 3000 - 1500 - 60);
-    EXPECT_EQ(engine->prefs().GetInt(keys::kMissionIndexNum), 0);
+    EXPECT_EQ(PrefStore::Of(*engine).GetInt(keys::kDolar), 3000 - 1500 - 60);
+    EXPECT_EQ(PrefStore::Of(*engine).GetInt(keys::kMissionIndexNum), 0);
 }
 
 // Runs the real binary; returns its exit status and what it printed on standard output.

@@ -64,14 +64,14 @@ protected:
         game = CreateGameEngine(c, settingsFile);
         game->types().ResetAllStatics();
         if (signedUp) {
-            game->prefs().SetInt(keys::kIsCompCreated, 2);
-            game->prefs().SetInt(keys::kIsGiftGiven, 2);
+            PrefStore::Of(*game).SetInt(keys::kIsCompCreated, 2);
+            PrefStore::Of(*game).SetInt(keys::kIsGiftGiven, 2);
         }
         game->LoadSceneNow(0);
     }
 
-    PushClient& push() const { return *game->GetService<PushClient>(); }
-    HttpClient& http() const { return *game->GetService<HttpClient>(); }
+    PushClient& push() const { return game->systems().Get<PushClient>(); }
+    HttpClient& http() const { return game->systems().Get<HttpClient>(); }
 
     void FramesUntil(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
         auto deadline = Clock::now() + limit;

@@ -69,6 +69,7 @@ TEST(ReadmeExamplesTest, EveryScriptInTheReadmeRunsAndPasses) {
     for (const Example& example : scripts) {
         SCOPED_TRACE("README.md line " + std::to_string(example.line));
         EngineConfig config;
+        config.assetDir = TIMBERHAUL_ASSET_DIR;
         config.echoLog = false;
         auto engine = CreateGameEngine(config);
         engine->types().ResetAllStatics();

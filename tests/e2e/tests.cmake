@@ -1,11 +1,13 @@
 # The game in a real window, driven by scenario scripts.
-timberhaul_test(test_e2e_window
+timberhaul_test(test_e2e_window PROGRAM LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/WindowedSmokeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowedAdsTest.cpp
 )
 # The ads' windowed run asks timberhaul-server's house ads, served from the test's process.
 target_include_directories(test_e2e_window PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../engine/ads)
 target_link_libraries(test_e2e_window PRIVATE th_server)
+# The screenshots are read back with stb_image.
+target_link_libraries(test_e2e_window PRIVATE PkgConfig::STB)
 
 # The windowed runs again in a real X window on a virtual display, when Xvfb is installed (scripts/install-deps.sh).
 find_program(XVFB_RUN xvfb-run)
@@ -25,12 +27,12 @@ if(XVFB_RUN)
 endif()
 
 # Every mission headless: delivered by the autopilot, lost in the water, checked, deterministic.
-timberhaul_test(test_e2e
+timberhaul_test(test_e2e PROGRAM LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MissionE2ETest.cpp
 )
 
 # A first installation from launch to the first delivery and back, with the registration service on loopback.
-timberhaul_test(test_e2e_first_delivery
+timberhaul_test(test_e2e_first_delivery LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FirstDeliveryTest.cpp
 )
 target_include_directories(test_e2e_first_delivery PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
@@ -39,12 +41,12 @@ target_compile_definitions(test_e2e_first_delivery PRIVATE TIMBERHAUL_E2E_DATA="
 target_link_libraries(test_e2e_first_delivery PRIVATE PkgConfig::HTTPLIB)
 
 # Every scenario script the README shows, run on the real game.
-timberhaul_test(test_e2e_readme
+timberhaul_test(test_e2e_readme PROGRAM LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ReadmeExamplesTest.cpp
 )
 
 # Ads end to end, with timberhaul-server's house ads in the test's process on a loopback port.
-timberhaul_test(test_e2e_ads
+timberhaul_test(test_e2e_ads LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AdsE2ETest.cpp
 )
 target_include_directories(test_e2e_ads PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../engine/ads)
@@ -52,7 +54,7 @@ target_compile_definitions(test_e2e_ads PRIVATE TIMBERHAUL_GAME_TEST_DATA="${CMA
 target_link_libraries(test_e2e_ads PRIVATE th_server)
 
 # The online loop: a real broker started by the tests, the back end in-process, the real menu scene.
-timberhaul_test(test_e2e_online
+timberhaul_test(test_e2e_online LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OnlineE2ETest.cpp
 )
 target_include_directories(test_e2e_online PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)

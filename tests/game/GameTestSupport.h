@@ -48,7 +48,7 @@ protected:
         }
         auto file = settingsDir_ / "settings.json";
         std::ofstream(file) << json;
-        engine->SetService<Settings>(std::make_shared<Settings>(Settings::Load(file, engine->log())));
+        engine->systems().Install(std::make_unique<Settings>(Settings::Load(file, engine->log())));
     }
 
     Scene& LoadFile(const std::string& file, int index = 0) {
@@ -56,7 +56,7 @@ protected:
         return *engine->scene();
     }
     Scene& scene() const { return *engine->scene(); }
-    PrefStore& prefs() const { return engine->prefs(); }
+    PrefStore& prefs() const { return PrefStore::Of(*engine); }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine->Frame(kFrame);

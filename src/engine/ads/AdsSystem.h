@@ -22,6 +22,9 @@ public:
 
     void BeginFrame(Scene& scene) override;
 
+    // The client this system runs; game code reaches it through the engine's systems.
+    AdsClient& client() const { return *client_; }
+
     // Screen pixels per interface point in `scene`: its topmost canvas's scale, or the scale of a canvas
     // with the default reference resolution when it has none.
     static float InterfaceScale(const Scene& scene);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/SceneLibrary.h"
-#include "engine/store/PrefStore.h"
 
 namespace th {
 
@@ -11,23 +10,20 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     log_ = std::make_unique<Log>(config_.echoLog);
     random_.SetLog(log_.get());
     time_.fixedDeltaTime = config_.fixedDeltaTime;
-    std::filesystem::path storeFile;
-    if (!config_.dataDir.empty()) storeFile = config_.dataDir / "prefs.sqlite";
-    prefs_ = std::make_unique<PrefStore>(storeFile, *log_);
     library_ = std::make_unique<SceneLibrary>(*this, config_.assetDir);
-    RegisterEngineTypes(types_);
 }
 
 Engine::~Engine() {
-    if (scene_) {
-        for (auto& s : systems_) s->OnSceneUnloading(*scene_);
-        scene_->Unload();
-        scene_.reset();
-    }
-    for (auto& s : systems_) s->OnQuit();
-    if (prefs_) prefs_->Save();
-    systems_.clear();
-    services_.clear();
+    UnloadScene();
+    systems_.ForEach([](EngineSystem& s) { s.OnQuit(); });
+    systems_.Clear();
+}
+
+void Engine::UnloadScene() {
+    if (!scene_) return;
+    systems_.ForEach([this](EngineSystem& s) { s.OnSceneUnloading(*scene_); });
+    scene_->Unload();
+    scene_.reset();
 }
 
 void Engine::LoadScene(int index) {
@@ -39,19 +35,16 @@ void Engine::LoadSceneNow(int index) {
 }
 
 void Engine::LoadSceneFileNow(const std::filesystem::path& file, int index) {
-    // Validate before the current scene goes, so a broken file leaves the game where it was.
-    library_->CheckSceneFile(file);
-    prefs_->Save();
-    if (scene_) {
-        for (auto& s : systems_) s->OnSceneUnloading(*scene_);
-        scene_->Unload();
-        scene_.reset();
-    }
-    pendingLoad_.reset();
+    // The new scene is built beside the current one and stays asleep until it replaces it: a broken
+    // file throws here, the half-built scene is dropped without a single callback, and the game stays
+    // where it was. Building it is also what validates it, so the file is read and built only once.
     auto next = std::make_unique<Scene>(*this, index, file.stem().string());
+    std::vector<Entity*> created = library_->BuildInto(*next, file);
+    UnloadScene();
+    pendingLoad_.reset();
     scene_ = std::move(next);
-    library_->LoadInto(*scene_, file);
-    for (auto& s : systems_) s->OnSceneLoaded(*scene_);
+    scene_->Activate(created);
+    systems_.ForEach([this](EngineSystem& s) { s.OnSceneLoaded(*scene_); });
 }
 
 void Engine::Frame(float dt) {
@@ -62,8 +55,7 @@ void Engine::Frame(float dt) {
     time_.time += time_.deltaTime;
     time_.unscaledTime += dt;
     ++time_.frameCount;
-    if (scene_)
-        for (auto& s : systems_) s->BeginFrame(*scene_);
+    if (scene_) systems_.ForEach([this](EngineSystem& s) { s.BeginFrame(*scene_); });
     if (int failed = mainThread_.RunPending())
         log_->Error(std::to_string(failed) + " step(s) handed to the main thread failed and were dropped");
     if (!scene_) {
@@ -99,7 +91,7 @@ void Engine::Frame(float dt) {
     scene.scheduler().RunDueInvokes();
     scene.RunLateUpdate();
     scene.ServicesEndFrame();
-    for (auto& s : systems_) s->Render(scene);
+    systems_.ForEach([&scene](EngineSystem& s) { s.Render(scene); });
     scene.ProcessDestroys();
     input_.EndFrame();
 
@@ -141,14 +133,6 @@ void Engine::SetQualityLevel(int level) {
     quality_ = level;
     ++qualityChanges_;
     for (auto& l : qualityListeners_) l(level);
-}
-
-void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
-    systems_.push_back(std::move(system));
-}
-
-void Engine::CommitStore() {
-    prefs_->Save();
 }
 
 }  // namespace th

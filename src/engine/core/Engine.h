@@ -1,7 +1,9 @@
 #pragma once
-// The engine: owns the clocks, the random source, the log, the input state, the store, the type
-// registry and the current scene, and runs frames in the order of docs/frame-order.md. The same engine
-// runs in a window and headless; game code never knows which.
+// The engine: owns the clocks, the random source, the log, the input state, the type registry, the
+// two registries of what plugs into it (engine systems, scene services) and the current scene, and runs
+// frames in the order of docs/frame-order.md. The same engine runs in a window and headless; game code
+// never knows which. What the engine is made of beyond core (the store, physics, widgets, drawing...) the
+// app installs: see src/app/GameApp.cpp and docs/architecture.md.
 
 #include <cstdint>
 #include <filesystem>
@@ -9,8 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Input.h"
@@ -18,33 +18,21 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneServiceRegistry.h"
+#include "engine/core/SystemRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace th {
 
-class PrefStore;
 class SceneLibrary;
-
-// Engine-wide machinery owned by a module (HTTP polling, the renderer, audio). Called in frame order.
-class EngineSystem {
-public:
-    virtual ~EngineSystem() = default;
-    virtual void OnSceneLoaded(Scene& /*scene*/) {}
-    virtual void OnSceneUnloading(Scene& /*scene*/) {}
-    // Start of the frame, before the fixed steps: device input, finished HTTP transfers.
-    virtual void BeginFrame(Scene& /*scene*/) {}
-    // After LateUpdate: drawing.
-    virtual void Render(Scene& /*scene*/) {}
-    // When the store should commit now (pause, focus loss, exit).
-    virtual void OnQuit() {}
-};
 
 struct EngineConfig {
     bool headless = true;
-    // Where the build table and templates live.
-    std::filesystem::path assetDir = TIMBERHAUL_ASSET_DIR;
-    // Where saves and settings live. Empty: the store stays in memory (tests).
+    // Where the build table, scenes and templates live (the app finds it at run time).
+    std::filesystem::path assetDir;
+    // Where saves and settings live; read by the systems that keep them (the app installs the store and
+    // the settings from here). Empty: nothing is read or written (tests).
     std::filesystem::path dataDir;
     uint64_t seed = 1;
     float fixedDeltaTime = 1.0f / 60.0f;
@@ -69,7 +57,6 @@ public:
     Random& random() { return random_; }
     Log& log() { return *log_; }
     Input& input() { return input_; }
-    PrefStore& prefs() { return *prefs_; }
     SceneLibrary& library() { return *library_; }
     // Steps other threads hand to the main thread; run once a frame (see MainThreadQueue).
     MainThreadQueue& mainThread() { return mainThread_; }
@@ -111,30 +98,16 @@ public:
         qualityListeners_.push_back(std::move(listener));
     }
 
-    // ---- modules ----
-    void AddSystem(std::unique_ptr<EngineSystem> system);
-    template <class T>
-    T* FindSystem() const {
-        for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
-    }
-    // Engine-wide services by type (HTTP client, settings...).
-    template <class T>
-    void SetService(std::shared_ptr<T> service) {
-        services_[std::type_index(typeid(T))] = std::move(service);
-    }
-    template <class T>
-    T* GetService() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
-    }
-
-    // Commits the store (pause, focus loss, exit).
-    void CommitStore();
+    // ---- what plugs in ----
+    // What lives as long as the engine (SystemRegistry.h).
+    SystemRegistry& systems() { return systems_; }
+    const SystemRegistry& systems() const { return systems_; }
+    // What every scene gets its own instance of (SceneServiceRegistry.h).
+    SceneServiceRegistry& sceneServices() { return sceneServices_; }
+    const SceneServiceRegistry& sceneServices() const { return sceneServices_; }
 
 private:
-    void SwapScene(std::unique_ptr<Scene> next);
+    void UnloadScene();
 
     EngineConfig config_;
     std::unique_ptr<Log> log_;
@@ -143,8 +116,10 @@ private:
     Random random_;
     Input input_;
     MainThreadQueue mainThread_;
-    std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<SceneLibrary> library_;
+    // Declared before the scene so that scenes end before the services' registry and the systems go.
+    SystemRegistry systems_;
+    SceneServiceRegistry sceneServices_;
     std::unique_ptr<Scene> scene_;
     std::optional<int> pendingLoad_;
     double fixedAccumulator_ = 0;
@@ -155,12 +130,6 @@ private:
     std::vector<std::string> openedUrls_;
     bool fullScreen_ = false;
     std::function<void(bool)> fullScreenHandler_;
-    std::vector<std::unique_ptr<EngineSystem>> systems_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };
-
-// Registers the engine's own component types (widgets, physics, audio...). Each module adds its types
-// in its own Register function, called from here.
-void RegisterEngineTypes(TypeRegistry& types);
 
 }  // namespace th

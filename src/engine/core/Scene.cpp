@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLibrary.h"
@@ -12,7 +13,9 @@ const TypeRegistry& SceneTypes(const Scene& scene) {
 }
 
 Scene::Scene(Engine& engine, int index, std::string name)
-    : engine_(engine), index_(index), name_(std::move(name)), scheduler_(engine.time(), engine.log()) {}
+    : engine_(engine), index_(index), name_(std::move(name)), scheduler_(engine.time(), engine.log()) {
+    services_ = engine.sceneServices().CreateFor(*this);
+}
 
 Scene::~Scene() {
     Unload();
@@ -182,14 +185,25 @@ void Scene::RunLateUpdate() {
     }
 }
 
+SceneService* Scene::FindServiceByType(const std::type_info& type) const {
+    for (const auto& s : services_)
+        if (s.first == type) return s.second.get();
+    return nullptr;
+}
+
+void Scene::MissingService(const std::type_info& type) {
+    throw std::logic_error("no scene service " + TypeDisplayName(type) +
+                           " is installed (the app installs them: src/app/GameApp.cpp)");
+}
+
 void Scene::ServicesFixedStep(float dt) {
-    for (size_t i = 0; i < services_.size(); ++i) services_[i]->FixedStep(dt);
+    for (auto& s : services_) s.second->FixedStep(dt);
 }
 void Scene::ServicesBeginFrame() {
-    for (size_t i = 0; i < services_.size(); ++i) services_[i]->BeginFrame();
+    for (auto& s : services_) s.second->BeginFrame();
 }
 void Scene::ServicesEndFrame() {
-    for (size_t i = 0; i < services_.size(); ++i) services_[i]->EndFrame();
+    for (auto& s : services_) s.second->EndFrame();
 }
 
 void Scene::CollectSubtree(Entity& e, std::vector<Entity*>& out) {
@@ -205,7 +219,7 @@ void Scene::EndComponent(Component& c) {
         c.OnDisable();
     }
     if (c.awoken_) c.OnDestroy();
-    for (auto& s : services_) s->OnComponentDestroyed(c);
+    for (auto& s : services_) s.second->OnComponentDestroyed(c);
     scheduler_.CancelInvokes(c);
     scheduler_.StopRoutines(c);
     c.alive_ = false;
@@ -264,8 +278,8 @@ void Scene::Unload() {
         if (e->alive_ && !e->parent()) Destroy(*e);
     ProcessDestroys();
     startQueue_.clear();
-    services_.clear();
-    serviceByType_.clear();
+    // The last installed goes first, as engine systems do.
+    while (!services_.empty()) services_.pop_back();
 }
 
 }  // namespace th

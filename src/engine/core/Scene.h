@@ -1,37 +1,22 @@
 #pragma once
-// A scene: the entities of one level, their per-frame lists and their scheduler. Scenes are loaded by
-// the engine from scene files and replace each other entirely; only the store and the process-wide
-// values survive a load.
+// A scene: the entities of one level, their per-frame lists, their scheduler and the scene services. Scenes
+// are loaded by the engine from scene files and replace each other entirely; only the store and the
+// process-wide values survive a load.
 
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Entity.h"
+#include "engine/core/SceneServiceRegistry.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace th {
 
 class Engine;
-
-// Per-scene machinery owned by an engine module (the physics world, the pointer dispatcher...). Created
-// on first use with Scene::Service<T>() and called in the frame phases.
-class SceneService {
-public:
-    virtual ~SceneService() = default;
-    // One physics step, after every FixedUpdate of the step.
-    virtual void FixedStep(float /*dt*/) {}
-    // Before Update: input, pointer events.
-    virtual void BeginFrame() {}
-    // After LateUpdate, before the deferred destroys.
-    virtual void EndFrame() {}
-    // An entity's subtree is about to be destroyed / a component is about to end.
-    virtual void OnComponentDestroyed(Component& /*c*/) {}
-};
 
 class Scene {
 public:
@@ -71,8 +56,10 @@ public:
     std::vector<Entity*> roots() const;
     Scheduler& scheduler() { return scheduler_; }
 
+    // The scene's instance of an installed scene service (SceneServiceRegistry.h); Service throws
+    // std::logic_error naming T when the app did not install it, FindService gives nullptr.
     template <class T>
-    T& Service();
+    T& Service() const;
     template <class T>
     T* FindService() const;
 
@@ -102,6 +89,8 @@ private:
     void UpdateActiveState(Component& c);
     void CollectSubtree(Entity& e, std::vector<Entity*>& out);
     void EndComponent(Component& c);
+    SceneService* FindServiceByType(const std::type_info& type) const;
+    [[noreturn]] static void MissingService(const std::type_info& type);
 
     Engine& engine_;
     int index_;
@@ -112,8 +101,7 @@ private:
     std::vector<std::weak_ptr<Component>> startQueue_;
     std::vector<std::weak_ptr<Entity>> destroyEntities_;
     std::vector<std::weak_ptr<Component>> destroyComponents_;
-    std::vector<std::unique_ptr<SceneService>> services_;
-    std::unordered_map<std::type_index, SceneService*> serviceByType_;
+    SceneServiceRegistry::Instances services_;
     bool unloaded_ = false;
 };
 
@@ -141,20 +129,14 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
 }
 
 template <class T>
-T& Scene::Service() {
-    auto it = serviceByType_.find(std::type_index(typeid(T)));
-    if (it != serviceByType_.end()) return static_cast<T&>(*it->second);
-    auto s = std::make_unique<T>(*this);
-    T& ref = *s;
-    serviceByType_[std::type_index(typeid(T))] = s.get();
-    services_.push_back(std::move(s));
-    return ref;
+T& Scene::Service() const {
+    if (SceneService* s = FindServiceByType(typeid(T))) return static_cast<T&>(*s);
+    MissingService(typeid(T));
 }
 
 template <class T>
 T* Scene::FindService() const {
-    auto it = serviceByType_.find(std::type_index(typeid(T)));
-    return it == serviceByType_.end() ? nullptr : static_cast<T*>(it->second);
+    return static_cast<T*>(FindServiceByType(typeid(T)));
 }
 
 }  // namespace th

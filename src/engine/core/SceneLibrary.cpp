@@ -219,6 +219,13 @@ std::string LineColumn(const std::string& text, size_t byte) {
 SceneLibrary::SceneLibrary(Engine& engine, std::filesystem::path assetDir)
     : engine_(engine), assetDir_(std::move(assetDir)) {}
 
+void SceneLibrary::RequireAssetDir() const {
+    // Without it every name would be looked up in the working directory, wherever that happens to be.
+    if (assetDir_.empty())
+        throw DataError(
+            "no asset folder is set (EngineConfig::assetDir; the program takes it from --assets)");
+}
+
 Json SceneLibrary::ParseJsonFile(const std::filesystem::path& file) {
     std::string text, why;
     if (!ReadTextFile(file, text, why)) throw DataError(file.string() + ": cannot be read (" + why + ")");
@@ -231,6 +238,7 @@ Json SceneLibrary::ParseJsonFile(const std::filesystem::path& file) {
 
 const std::vector<std::filesystem::path>& SceneLibrary::BuildTable() {
     if (build_) return *build_;
+    RequireAssetDir();
     auto file = assetDir_ / "build.json";
     Json j = ParseJsonFile(file);
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
@@ -265,6 +273,7 @@ const Json& SceneLibrary::TemplateJson(const std::string& name) {
     bool plain = !name.empty() && name.find("..") == std::string::npos &&
                  name.find('\\') == std::string::npos && name.front() != '/';
     if (!plain) throw DataError("'" + name + "' is not a valid template name");
+    RequireAssetDir();
     auto file = assetDir_ / "templates" / (name + ".json");
     if (!std::filesystem::exists(file))
         throw DataError("no template named '" + name + "' (" + file.string() + ")");
@@ -332,7 +341,7 @@ Entity& SceneLibrary::Instantiate(Scene& scene, const TemplateRef& templ, const 
     }
 }
 
-void SceneLibrary::LoadInto(Scene& scene, const std::filesystem::path& file) {
+std::vector<Entity*> SceneLibrary::BuildInto(Scene& scene, const std::filesystem::path& file) {
     Json j = ParseJsonFile(file);
     std::string fname = file.string();
     if (!j.is_object() || !j.contains("entities") || !j["entities"].is_array())
@@ -341,7 +350,7 @@ void SceneLibrary::LoadInto(Scene& scene, const std::filesystem::path& file) {
     b.templateSource = [this](const std::string& n) -> const Json& { return TemplateJson(n)["entity"]; };
     for (const Json& ej : j["entities"]) b.Build(ej, nullptr, nullptr, false, 0);
     b.ApplyFields();
-    scene.Activate(b.created());
+    return b.created();
 }
 
 void SceneLibrary::BuildScratch(const std::filesystem::path& file,

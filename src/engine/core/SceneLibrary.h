@@ -39,8 +39,9 @@ public:
     std::filesystem::path SceneFile(int index);
     int SceneCount() { return static_cast<int>(BuildTable().size()); }
 
-    // Reads `file` into `scene` and wakes its components. Throws DataError; the scene is then unusable.
-    void LoadInto(Scene& scene, const std::filesystem::path& file);
+    // Reads `file` into `scene` without waking anything (Scene::Activate does, given the entities this
+    // returns in creation order). Throws DataError; the scene is then unusable and is dropped unwoken.
+    std::vector<Entity*> BuildInto(Scene& scene, const std::filesystem::path& file);
     // A copy of a template in `scene`, awake. A broken template is logged and gives an empty entity of the
     // template's name, so that the game keeps running.
     Entity& Instantiate(Scene& scene, const TemplateRef& templ, const Vec3* position, const Quat* rotation);
@@ -68,6 +69,7 @@ private:
     void BuildScratch(const std::filesystem::path& file, const std::function<void(Scene&)>& inspect);
     // Every tag the entities of template `name` carry, copies of other templates inside it included.
     void TemplateTags(const std::string& name, std::set<std::string>& tags, int depth);
+    void RequireAssetDir() const;
 
     Engine& engine_;
     std::filesystem::path assetDir_;

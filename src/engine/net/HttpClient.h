@@ -2,9 +2,10 @@
 // Non-blocking HTTP for game code: GET and URL-encoded form POST over libcurl's multi interface.
 //
 // Transfers run on a worker thread; their results wait in a queue until the main thread calls Poll()
-// (the engine loop does, once a frame). Poll is the only place where a request becomes done and where
-// completion callbacks run, so game code reads results and touches game state on the main thread only,
-// at a fixed point of the frame. A routine waits for a request with
+// (installed as an engine system, the client polls itself at the start of every frame). Poll is the only
+// place where a request becomes done and where completion callbacks run, so game code reads results and
+// touches game state on the main thread only, at a fixed point of the frame. A routine waits for a request
+// with
 //     co_await WaitForRequest(*request);
 // while it keeps the shared_ptr in a local of its own.
 //
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/Routine.h"
+#include "engine/core/SystemRegistry.h"
 #include "engine/net/Url.h"
 
 namespace th {
@@ -72,7 +74,7 @@ struct WaitForRequest {
     void await_resume() const noexcept {}
 };
 
-class HttpClient {
+class HttpClient : public EngineSystem {
 public:
     struct Options {
         long connectTimeoutMs = 5000;   // time to reach the host; a dead host fails after this
@@ -87,7 +89,7 @@ public:
     HttpClient(Log& log, Options options);
     // Aborts every transfer in flight and returns at once, whatever the peers do (connections are closed,
     // name lookups are abandoned). Results not yet delivered are dropped and their callbacks never run.
-    ~HttpClient();
+    ~HttpClient() override;
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
@@ -102,6 +104,8 @@ public:
     // Main thread, once a frame: hands every finished result to its request, then runs its callback.
     // Requests started from a callback are delivered by a later Poll.
     void Poll();
+    // The engine's start of frame.
+    void BeginFrame(Scene&) override { Poll(); }
 
     // Requests started and not yet delivered by Poll. Main thread only.
     size_t InFlight() const { return inFlight_; }

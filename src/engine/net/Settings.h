@@ -32,11 +32,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/SystemRegistry.h"
+
 namespace th {
 
 class Log;
 
-class Settings {
+// Installed by the app as an engine system (it has no hooks); game code reads it with
+// engine().systems().Find<Settings>().
+class Settings : public EngineSystem {
 public:
     // Every key at its default.
     Settings() = default;

@@ -1,8 +1,8 @@
 #pragma once
-// The scene's 3D physics world (Bullet). One per scene, created on first use with
-// scene.Service<PhysicsWorld>(). It advances in the engine's fixed steps, after every FixedUpdate of the
-// step, then writes the bodies' poses to their entities and delivers trigger and collision events on the
-// main thread (never from inside Bullet).
+// The scene's 3D physics world (Bullet): a scene service, one per scene once the app has installed it;
+// components reach it with scene.Service<PhysicsWorld>(). It advances in the engine's fixed steps, after
+// every FixedUpdate of the step, then writes the bodies' poses to their entities and delivers trigger and
+// collision events on the main thread (never from inside Bullet).
 //
 // Layers: an entity's layer (engine/core/Layers.h) decides what its colliders touch (the project's
 // collision matrix) and which cast masks see them.

@@ -1,5 +1,5 @@
 #pragma once
-// The scene's 2D physics world (Box2D), created on first use with scene.Service<PhysicsWorld2D>() and
+// The scene's 2D physics world (Box2D): a scene service, reached with scene.Service<PhysicsWorld2D>() and
 // stepped in the engine's fixed steps. Gravity (0, -9.81). Triggers are sensors: they push nothing; the
 // 2D world reports no events.
 

@@ -13,8 +13,9 @@
 // - Messages: PushMessage's JSON shape; any other payload is logged as a warning naming the topic and
 //   dropped. Messages that arrive while no message handler is registered (before the menu's controller
 //   has started, during a mission) wait, up to Options::maxWaitingMessages, for the next one.
-// - Threads: the network thread only queues what happened. Poll, on the main thread once a frame, logs and
-//   runs the handlers, so handlers run on the main thread only, like HTTP completions.
+// - Threads: the network thread only queues what happened. Poll, on the main thread once a frame (installed
+//   as an engine system, the client polls itself at the start of every frame), logs and runs the handlers,
+//   so handlers run on the main thread only, like HTTP completions.
 // - No broker set: the client is off (one info line) and the game runs as without push. A broker that is
 //   down or goes away is logged once per outage; the client tries again in the background with growing
 //   delays, and the destructor never waits for the network for more than a second.
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SystemRegistry.h"
 #include "engine/push/PushMessage.h"
 
 namespace th {
@@ -36,7 +38,7 @@ namespace th {
 class Log;
 class MqttLink;
 
-class PushClient {
+class PushClient : public EngineSystem {
 public:
     static constexpr const char* kBroadcastTopic = "/topics/all";
 
@@ -57,7 +59,7 @@ public:
 
     // `log` must outlive the client.
     PushClient(Log& log, Options options);
-    ~PushClient();
+    ~PushClient() override;
     PushClient(const PushClient&) = delete;
     PushClient& operator=(const PushClient&) = delete;
 
@@ -73,6 +75,8 @@ public:
 
     // Logs what the network thread reported and runs the handlers. Once a frame.
     void Poll();
+    // The engine's start of frame.
+    void BeginFrame(Scene&) override { Poll(); }
 
     // What has been asked for or has arrived and is not yet through Poll: a connection attempt, requests
     // not yet acknowledged by the broker, events waiting for Poll. 0 while the client waits to try again,

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/PrefDatabase.h"
 
@@ -26,6 +27,18 @@ PrefStore::PrefStore(std::filesystem::path file, Log& log)
     if (!database_->Open(file_, loaded)) database_.reset();
     for (auto& [key, value] : loaded) values_.Add(key, std::move(value));
     writer_ = std::thread([this] { WriterLoop(); });
+}
+
+PrefStore& PrefStore::Of(const Engine& engine) {
+    return engine.systems().Get<PrefStore>();
+}
+
+void PrefStore::OnSceneUnloading(Scene&) {
+    Save();
+}
+
+void PrefStore::OnQuit() {
+    Save();
 }
 
 PrefStore::~PrefStore() {

@@ -5,8 +5,9 @@
 // every frame: a read, and a write of the value a key already holds, cost one hash lookup with no allocation.
 // A write that changes a value also hands the change to a writer thread, which commits changes to the SQLite
 // file in batches (about a quarter of a second after the first uncommitted change, so at least once a second
-// while anything is waiting). Save() commits at once; the engine calls it on scene load, pause, focus loss
-// and exit, and the destructor commits whatever is left. A crash or kill -9 never corrupts the file and loses
+// while anything is waiting). Save() commits at once. As an engine system the store commits before a
+// scene ends (a load replaces it) and when the engine shuts down; the app commits it on pause and focus
+// loss; the destructor commits whatever is left. A crash or kill -9 never corrupts the file and loses
 // at most the changes of the last second. A damaged file is reported at error level and set aside under a
 // timestamped name; the game then starts from a fresh store.
 //
@@ -22,21 +23,26 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/SystemRegistry.h"
 #include "engine/store/PrefTable.h"
 #include "engine/store/PrefValue.h"
 
 namespace th {
 
+class Engine;
 class Log;
 class PrefDatabase;
 
-class PrefStore {
+class PrefStore : public EngineSystem {
 public:
+    // The engine's store (installed by the app); throws std::logic_error when there is none.
+    static PrefStore& Of(const Engine& engine);
+
     // Opens or creates the SQLite file at `file` ("prefs.sqlite" in the data directory by convention) and
     // loads every value. An empty path keeps the store in memory only (tests). `log` must outlive the store.
     PrefStore(std::filesystem::path file, Log& log);
     // Commits anything not yet committed and stops the writer thread.
-    ~PrefStore();
+    ~PrefStore() override;
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
 
@@ -63,6 +69,10 @@ public:
         std::string stringValue;
     };
     std::vector<Entry> Snapshot() const;
+
+    // Engine hooks: a scene that ends and the engine's shutdown commit the store.
+    void OnSceneUnloading(Scene& scene) override;
+    void OnQuit() override;
 
     // True while some change has not been committed yet (tests).
     bool IsDirty() const;

@@ -44,6 +44,8 @@ void Canvas::ForEachInDrawOrder(const std::function<void(Entity&)>& visit) const
 }
 
 void Canvas::Awake() {
+    // Widgets without the pointer dispatcher would never hear a press: an engine that draws canvases
+    // must install it, and one that does not is told so here (Service throws naming it).
     scene().Service<UiEventSystem>();
 }
 

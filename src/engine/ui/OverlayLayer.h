@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SystemRegistry.h"
 #include "engine/ui/Rect.h"
 
 namespace th {
@@ -37,7 +38,8 @@ struct OverlayItem {
     std::string name;
 };
 
-class OverlayLayer {
+// An engine system (the app installs it; it has no hooks): engine().systems().Find<OverlayLayer>().
+class OverlayLayer : public EngineSystem {
 public:
     // Appends the items of one module for a screen of `screenSize` pixels, bottom first.
     using Source = std::function<void(Vec2 screenSize, std::vector<OverlayItem>& out)>;

@@ -1,5 +1,5 @@
 #pragma once
-// The pointer dispatcher of a scene (created by the first Canvas that wakes). Each frame, before Update,
+// The pointer dispatcher of a scene (a scene service the app installs). Each frame, before Update,
 // it takes the pointer events queued on the engine's Input and delivers them:
 //
 // - Press: to the topmost widget under the pointer that takes it (Component::TakesPointer: buttons,

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the widget component types (called from RegisterEngineTypes).
+// Registers the widget component types (the app calls it from RegisterEngineTypes).
 
 namespace th {
 

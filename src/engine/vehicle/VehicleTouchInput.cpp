@@ -20,8 +20,8 @@ VehicleTouchInput::Mode SteeringModeTable::ModeFor(const std::string& saved) con
 }
 
 void VehicleTouchInput::Start() {
-    if (const auto* table = engine().GetService<SteeringModeTable>(); table && !table->key.empty()) {
-        modeName_ = engine().prefs().GetString(table->key);
+    if (const auto* table = engine().systems().Find<SteeringModeTable>(); table && !table->key.empty()) {
+        modeName_ = PrefStore::Of(engine()).GetString(table->key);
         mode_ = table->ModeFor(modeName_);
     } else {
         modeName_.clear();

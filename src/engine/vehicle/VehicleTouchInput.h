@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/SystemRegistry.h"
 
 namespace th {
 
@@ -53,8 +54,8 @@ private:
 };
 
 // Where the touch controls find the player's steering mode: the store key and the saved value of each
-// mode. Installed on the engine by the program (Engine::SetService); the engine itself knows no key.
-struct SteeringModeTable {
+// mode. An engine system the app installs (engine().systems()); the engine itself knows no key.
+struct SteeringModeTable : public EngineSystem {
     std::string key;
     std::vector<std::pair<std::string, VehicleTouchInput::Mode>> values;
     // The mode for a saved value not listed (an empty or unknown one).

@@ -58,7 +58,7 @@ void odulluReklam::OnRewardEarned(AdReward reward) {
 }
 
 void odulluReklam::HandleUserEarnedReward(const FullScreenAd* /*sender*/, const AdReward& /*args*/) {
-    PrefStore& prefs = engine().prefs();
+    PrefStore& prefs = PrefStore::Of(engine());
     // A balance near the top of the range saturates instead of wrapping to a negative amount.
     int64_t money = static_cast<int64_t>(prefs.GetInt(keys::kDolar)) + odulsayı;
     prefs.SetInt(keys::kDolar, static_cast<int32_t>(std::clamp<int64_t>(money, INT32_MIN, INT32_MAX)));

@@ -36,7 +36,7 @@ void GameManager::Start() {
     }
     int32_t selected = SelectedCar();
     SpawnNum = selected;
-    int32_t money = engine().prefs().GetInt(keys::kDolar);
+    int32_t money = PrefStore::Of(engine()).GetInt(keys::kDolar);
     ShowMoney(DolarInfo, money);
     ShowMoney(GirisDolar, money);
     ActiveCar = SpawnCar(selected, SpawnPoint);
@@ -46,7 +46,7 @@ void GameManager::Start() {
 }
 
 void GameManager::Update() {
-    PrefStore& prefs = engine().prefs();
+    PrefStore& prefs = PrefStore::Of(engine());
     int32_t money = prefs.GetInt(keys::kDolar);
     if (money < 0) {
         prefs.SetInt(keys::kDolar, 0);
@@ -71,8 +71,8 @@ void GameManager::carInfo() {
         if (Text* label = carprice.Get()) label->text = std::to_string(t->carprice);
     } else {
         // The free truck is owned from the first time it is shown.
-        int32_t markIndex = CarIndex(engine().prefs().GetInt(keys::kActiveCarNum));
-        engine().prefs().SetString(CarName(markIndex), name);
+        int32_t markIndex = CarIndex(PrefStore::Of(engine()).GetInt(keys::kActiveCarNum));
+        PrefStore::Of(engine()).SetString(CarName(markIndex), name);
         Show(OzelDolar, false);
         if (Text* label = carprice.Get()) label->text = "";
     }
@@ -110,7 +110,7 @@ void GameManager::LeftButton() {
 void GameManager::BuyButton() {
     CarSelect* t = Browsed();
     if (!t) return;
-    PrefStore& prefs = engine().prefs();
+    PrefStore& prefs = PrefStore::Of(engine());
     int32_t money = prefs.GetInt(keys::kDolar);
     if (money < t->carprice) {
         Show(ParaButton, false);
@@ -134,7 +134,7 @@ void GameManager::BuyButton() {
 void GameManager::SelectButton() {
     CarSelect* t = Browsed();
     if (!t) return;
-    engine().prefs().SetInt(keys::kSelectedCarNum, t->CarIndexNum);
+    PrefStore::Of(engine()).SetInt(keys::kSelectedCarNum, t->CarIndexNum);
     DestroyCars();
     ActiveCar = SpawnCar(SpawnNum, SpawnPoint);
     IntroCar = SpawnCar(SelectedCar(), IntroSpawnPoint);
@@ -232,7 +232,7 @@ int32_t GameManager::CarIndex(int32_t saved) const {
 }
 
 int32_t GameManager::SelectedCar() const {
-    return CarIndex(engine().prefs().GetInt(keys::kSelectedCarNum));
+    return CarIndex(PrefStore::Of(engine()).GetInt(keys::kSelectedCarNum));
 }
 
 Ref<Entity> GameManager::SpawnCar(int32_t index, const Ref<Entity>& at) {
@@ -272,7 +272,7 @@ std::string GameManager::CarName(int32_t index) {
 }
 
 bool GameManager::Owned(const std::string& name) const {
-    return engine().prefs().GetString(name) == name;
+    return PrefStore::Of(engine()).GetString(name) == name;
 }
 
 void GameManager::ShowMoney(const Ref<Text>& label, int32_t money) const {

@@ -22,7 +22,7 @@ void GetSocialFree::Openurl() {
 }
 
 void GetSocialFree::cagır() {
-    PrefStore& prefs = engine().prefs();
+    PrefStore& prefs = PrefStore::Of(engine());
     std::string key = entity().name() + keys::kRewardSuffix;
     if (prefs.GetInt(key) != 0) return;
     // A balance near the top of the range saturates instead of wrapping to a negative amount.

@@ -36,10 +36,10 @@ void Loading::Update() {
 }
 
 void Loading::LoadingFinish() {
-    int32_t created = engine().prefs().GetInt(keys::kIsCompCreated);
+    int32_t created = PrefStore::Of(engine()).GetInt(keys::kIsCompCreated);
     fillCount = 0;
     Show(LoadingPanel, false);
-    if (created != 0 && engine().prefs().GetInt(keys::kIsGiftGiven) == 0 && CompanyGiftPanel) {
+    if (created != 0 && PrefStore::Of(engine()).GetInt(keys::kIsGiftGiven) == 0 && CompanyGiftPanel) {
         // The sign-up ends on the gift panel; closing the game there must not lose the gift for good.
         Show(ParaPanel, false);
         Show(CompanyGiftPanel, true);
@@ -58,7 +58,7 @@ void Loading::LoadingFinish() {
 void Loading::ApplyMusicRule() {
     AudioSource* music = anaSes.Get();
     if (!music) return;
-    int32_t sound = engine().prefs().GetInt(keys::kSound);
+    int32_t sound = PrefStore::Of(engine()).GetInt(keys::kSound);
     if (sound == 0)
         music->SetEnabled(true);
     else if (sound == 1)

@@ -10,7 +10,7 @@
 namespace th {
 
 void MissionKilit::Start() {
-    MissionIndexNum = engine().prefs().GetInt(keys::kMissionIndexNum);
+    MissionIndexNum = PrefStore::Of(engine()).GetInt(keys::kMissionIndexNum);
     LogInfo("MissionIndexNum" + std::to_string(MissionIndexNum));
     Button* button = MissionButton ? MissionButton->GetComponent<Button>() : nullptr;
     if (MissionIndexNum < KilitNum) {

@@ -28,7 +28,7 @@ void MissionPanelKontrol::OpenMission(int32_t levelindex) {
                  "); the mission list stays as it is");
         return;
     }
-    PrefStore& prefs = engine().prefs();
+    PrefStore& prefs = PrefStore::Of(engine());
     int32_t loads = prefs.GetInt(keys::kGecisSayi);
     prefs.SetInt(keys::kGecisSayi, loads == INT32_MAX ? loads : loads + 1);
     index = levelindex;

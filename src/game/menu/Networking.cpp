@@ -23,7 +23,7 @@ void Networking::More() {
 
 void Networking::OpenStore(const std::string& pathAndQuery) {
     // An engine without the settings service (a bare test engine) uses the settings' defaults.
-    const Settings* settings = engine().GetService<Settings>();
+    const Settings* settings = engine().systems().Find<Settings>();
     std::string store = settings ? settings->Get(kStoreSetting) : Settings().Get(kStoreSetting);
     if (store.empty()) {
         LogWarning("Store link not opened: no appStoreUrl in settings.json");

@@ -22,7 +22,7 @@ void Show(const Ref<Entity>& e, bool shown) {
 }  // namespace
 
 void OnbinBeles::StartGameBUtton() {
-    PrefStore& prefs = engine().prefs();
+    PrefStore& prefs = PrefStore::Of(engine());
     prefs.SetInt(keys::kDolar, kWelcomeGift);
     Show(CompanyGiftPanel, false);
     Show(EnteringPanel, true);

@@ -24,7 +24,7 @@ void Show(const Ref<Entity>& e, bool shown) {
 }  // namespace
 
 void SettingMenu::Start() {
-    PrefStore& prefs = engine().prefs();
+    PrefStore& prefs = PrefStore::Of(engine());
     int32_t quality = prefs.GetInt(keys::kQualityIndex);
     LogInfo("quality" + std::to_string(quality));
     if (quality >= 0 && quality < kQualityLevels) Qvalue = quality;
@@ -77,7 +77,7 @@ void SettingMenu::setControlMode(int32_t mode) {
         default:
             return;
     }
-    engine().prefs().SetString(keys::kControlMode, saved);
+    PrefStore::Of(engine()).SetString(keys::kControlMode, saved);
     Show(activcontrole, false);
     Show(target, true);
     activcontrole = target;
@@ -86,11 +86,11 @@ void SettingMenu::setControlMode(int32_t mode) {
 void SettingMenu::SetQuality(int32_t index) {
     Qvalue = index;
     engine().SetQualityLevel(index);
-    engine().prefs().SetInt(keys::kQualityIndex, index);
+    PrefStore::Of(engine()).SetInt(keys::kQualityIndex, index);
 }
 
 void SettingMenu::SetVolume(bool isTıkked) {
-    engine().prefs().SetInt(keys::kSound, isTıkked ? 0 : 1);
+    PrefStore::Of(engine()).SetInt(keys::kSound, isTıkked ? 0 : 1);
 }
 
 void SettingMenu::Register(TypeRegistry& types) {

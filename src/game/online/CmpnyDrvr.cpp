@@ -39,7 +39,7 @@ void CmpnyDrvr::CreateButton() {
         Show(TakeInput, true);
         return;
     }
-    PrefStore& prefs = engine().prefs();
+    PrefStore& prefs = PrefStore::Of(engine());
     std::string company = TextOf(companyName);
     LogInfo(OutsideText(company));
     prefs.SetString(keys::kCompanyName, company);
@@ -55,7 +55,7 @@ void CmpnyDrvr::TakeInputClose() {
 }
 
 void CmpnyDrvr::cagır() {
-    PrefStore& prefs = engine().prefs();
+    PrefStore& prefs = PrefStore::Of(engine());
     int32_t gift = prefs.GetInt(keys::kIsGiftGiven);
     Show(CompanyPanel, false);
     if (gift != 0) {

@@ -22,7 +22,7 @@ void SetText(const Ref<Text>& label, const std::string& text) {
 }  // namespace
 
 void EnterCompInput::Update() {
-    const PrefStore& prefs = engine().prefs();
+    const PrefStore& prefs = PrefStore::Of(engine());
     // Figures are worked out in 64 bits: saved values at the ends of their range must not overflow.
     int64_t trucks = prefs.GetInt(keys::kOwnTruckNum);
     int64_t missions = prefs.GetInt(keys::kMissionIndexNum);

@@ -35,12 +35,12 @@ std::string NoticeOf(const std::string& text) {
 }  // namespace
 
 void PellumNotificationController::Awake() {
-    const Settings* settings = engine().GetService<Settings>();
+    const Settings* settings = engine().systems().Find<Settings>();
     webServer = settings ? settings->Get(kServerSetting) : std::string();
 }
 
 void PellumNotificationController::Start() {
-    if (PushClient* push = engine().GetService<PushClient>()) {
+    if (PushClient* push = engine().systems().Find<PushClient>()) {
         // The handlers hold a weak handle: a component that has ended is never called.
         Ref<PellumNotificationController> self = RefOf(*this);
         tokenHandler_ = push->AddTokenHandler([self](PushClient& sender, const std::string& token) {
@@ -54,7 +54,7 @@ void PellumNotificationController::Start() {
 }
 
 void PellumNotificationController::OnDestroy() {
-    if (PushClient* push = engine().GetService<PushClient>()) {
+    if (PushClient* push = engine().systems().Find<PushClient>()) {
         push->RemoveHandler(tokenHandler_);
         push->RemoveHandler(messageHandler_);
     }
@@ -89,7 +89,7 @@ void PellumNotificationController::OnButtonSendDelayedMessage() {
 }
 
 Routine PellumNotificationController::SendDelayedMessage() {
-    HttpClient* http = engine().GetService<HttpClient>();
+    HttpClient* http = engine().systems().Find<HttpClient>();
     if (webServer.empty() || !http) {
         LogError(std::string("Error: Failed to Send Message.\nFrom web server: no ") + kServerSetting +
                  " in the settings");

@@ -45,19 +45,19 @@ std::shared_ptr<HttpRequest> RegistrationService::SendUpdate(Engine& engine) {
 std::shared_ptr<HttpRequest> RegistrationService::Send(Engine& engine, const char* what,
                                                        std::string (*address)(const std::string&,
                                                                               const PrefStore&)) {
-    const Settings* settings = engine.GetService<Settings>();
+    const Settings* settings = engine.systems().Find<Settings>();
     std::string base = settings ? settings->Get(kBaseUrlSetting) : std::string();
     if (base.empty()) {
         engine.log().Warning(std::string("Registration ") + what + " not sent: no " + kBaseUrlSetting +
                              " in settings.json");
         return nullptr;
     }
-    HttpClient* http = engine.GetService<HttpClient>();
+    HttpClient* http = engine.systems().Find<HttpClient>();
     if (!http) {
         engine.log().Warning(std::string("Registration ") + what + " not sent: no HTTP client");
         return nullptr;
     }
-    return http->Get(address(base, engine.prefs()));
+    return http->Get(address(base, PrefStore::Of(engine)));
 }
 
 }  // namespace th

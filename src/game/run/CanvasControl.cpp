@@ -172,7 +172,7 @@ void CanvasControl::FillFinishValues() {
     SetLabel(TimePrice, "+" + std::to_string(kTimeBonus[i]));
     int64_t payout = cargo + kTimeBonus[i] + kTimeBonus[j];
     SetLabel(ToplamDolar, "+" + std::to_string(payout));
-    PrefStore& prefs = engine().prefs();
+    PrefStore& prefs = PrefStore::Of(engine());
     TotalDolar = AddMoney(prefs.GetInt(keys::kDolar), payout);
     LogInfo(std::to_string(TotalDolar));
     prefs.SetInt(keys::kDolar, TotalDolar);
@@ -190,7 +190,7 @@ void CanvasControl::FillGameOverValues() {
     int k = engine().random().Range(0, 6);
     SetLabel(GameOverDamagePrice, "-" + std::to_string(kDamage[k]));
     SetLabel(GameOverToplamDolar, "-" + std::to_string(kDamage[k] + kShownWoodPenalty));
-    PrefStore& prefs = engine().prefs();
+    PrefStore& prefs = PrefStore::Of(engine());
     TotalDolar =
         AddMoney(prefs.GetInt(keys::kDolar), -static_cast<int64_t>(MapManager::WoodNum) * 100 - kDamage[k]);
     LogInfo(std::to_string(TotalDolar));
@@ -236,7 +236,7 @@ void CanvasControl::NextOpen() {
 }
 
 void CanvasControl::Restart() {
-    PrefStore& prefs = engine().prefs();
+    PrefStore& prefs = PrefStore::Of(engine());
     prefs.SetInt(keys::kGecisSayi, AddMoney(prefs.GetInt(keys::kGecisSayi), 1));
     engine().LoadScene(scene().index());
     engine().time().timeScale = 1;

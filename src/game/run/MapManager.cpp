@@ -19,7 +19,7 @@ void MapManager::OnEnable() {
     // entities in the file. A level setup disabled in the scene waits until it is first enabled.
     if (setUp_) return;
     setUp_ = true;
-    ActiveCarNum = engine().prefs().GetInt(keys::kSelectedCarNum);
+    ActiveCarNum = PrefStore::Of(engine()).GetInt(keys::kSelectedCarNum);
     // A saved index this mission has no truck for (a damaged save, a truck list shorter than the
     // garage's) would leave the run without a truck; the first truck keeps the mission playable.
     if (ActiveCarNum < 0 || ActiveCarNum >= static_cast<int32_t>(Cars.size())) {
@@ -45,7 +45,7 @@ void MapManager::Start() {
         entity().GetComponent<AudioSource>() ? RefOf(*entity().GetComponent<AudioSource>()) : nullptr;
     WoodNum = 15;
     LogInfo("Woods.Length" + std::to_string(Woods.size()));
-    int32_t sound = engine().prefs().GetInt(keys::kSound);
+    int32_t sound = PrefStore::Of(engine()).GetInt(keys::kSound);
     if (enviorment && sound == 0) enviorment->SetEnabled(true);
     if (enviorment && sound == 1) enviorment->SetEnabled(false);
 }

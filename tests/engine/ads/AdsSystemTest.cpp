@@ -11,7 +11,9 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/OverlayLayer.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiScript.h"
+#include "engine/ui/UiTypes.h"
 
 namespace th::test {
 namespace {
@@ -25,10 +27,12 @@ protected:
         EngineConfig c;
         c.echoLog = false;
         engine = std::make_unique<Engine>(c);
+        RegisterUiTypes(engine->types());
+        engine->sceneServices().Install<UiEventSystem>();
         AdsClient::Options o;
         o.serverUrl = server.Url("/vast");
         client = AdsClient::Create(o, &engine->log());
-        engine->AddSystem(std::make_unique<AdsSystem>(*engine, client, &overlay));
+        engine->systems().Install(std::make_unique<AdsSystem>(*engine, client, &overlay));
         engine->LoadSceneFileNow(std::string(TIMBERHAUL_ADS_TEST_DATA) + "/scenes/switch.json", 1);
     }
     ~AdsSystemTest() override {

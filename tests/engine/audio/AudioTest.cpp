@@ -96,7 +96,8 @@ protected:
         engine_ = std::make_unique<Engine>(c);
         auto a = std::make_unique<AudioSystem>(engine_->log());
         audio_ = a.get();
-        engine_->AddSystem(std::move(a));
+        AudioSource::Register(engine_->types());
+        engine_->systems().Install(std::move(a));
         engine_->LoadSceneFileNow(std::string(TIMBERHAUL_TEST_ROOT) + "/engine/audio/data/sounds.json", 1);
     }
     void TearDown() override {
@@ -158,9 +159,10 @@ TEST(AudioSystemSilent, AOneShotSourceStopsWhenItsClipHasPlayed) {
     EngineConfig c;
     c.echoLog = false;
     Engine engine(c);
+    AudioSource::Register(engine.types());
     auto owned = std::make_unique<AudioSystem>(engine.log());
     AudioSystem& audio = *owned;
-    engine.AddSystem(std::move(owned));
+    engine.systems().Install(std::move(owned));
     engine.LoadSceneFileNow(std::string(TIMBERHAUL_TEST_ROOT) + "/engine/audio/data/sounds.json", 1);
     AudioSource& engineNote = *engine.scene()->Find("Truck/Engine")->GetComponent<AudioSource>();
     engineNote.loop = false;

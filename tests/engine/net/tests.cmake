@@ -1,5 +1,5 @@
 # cpp-httplib serves the loopback test servers; the client under test is libcurl.
-timberhaul_test(test_engine_net
+timberhaul_test(test_engine_net LINK th_net SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/UrlTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HttpClientTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsTest.cpp

@@ -11,6 +11,7 @@ namespace {
 class Physics2DTest : public testing::Test {
 protected:
     Physics2DTest() : engine(TestConfig(std::string(TIMBERHAUL_TEST_ROOT) + "/engine/physics/data")) {
+        InstallPhysics(engine);
         engine.LoadSceneFileNow(engine.config().assetDir / "scenes" / "roll2d.json", 1);
     }
     Entity& Ball() { return *engine.scene()->Find("Ball"); }

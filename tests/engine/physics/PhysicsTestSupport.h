@@ -8,7 +8,9 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorld2D.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace th::test {
@@ -44,6 +46,13 @@ inline EngineConfig TestConfig(const std::string& assetDir) {
     c.assetDir = assetDir;
     c.echoLog = false;
     return c;
+}
+
+// What the app plugs in for physics: its component types and both worlds in every scene.
+inline void InstallPhysics(Engine& e) {
+    RegisterPhysicsTypes(e.types());
+    e.sceneServices().Install<PhysicsWorld>();
+    e.sceneServices().Install<PhysicsWorld2D>();
 }
 
 inline void RunFrames(Engine& e, int n, float dt = 1.0f / 60.0f) {

@@ -21,6 +21,7 @@ namespace {
 class PhysicsWorldTest : public testing::Test {
 protected:
     PhysicsWorldTest() : engine(TestConfig(std::string(TIMBERHAUL_TEST_ROOT) + "/engine/physics/data")) {
+        InstallPhysics(engine);
         Recorder::Register(engine.types());
         Journal().clear();
     }
@@ -444,6 +445,7 @@ TEST_F(PhysicsWorldTest, InterpolatedPoseBlendsTheLastTwoSteps) {
 TEST(PhysicsDeterminism, SameInputsGiveTheSamePoses) {
     auto run = [](std::vector<Vec3>& out) {
         Engine e(TestConfig(std::string(TIMBERHAUL_TEST_ROOT) + "/engine/physics/data"));
+        InstallPhysics(e);
         Recorder::Register(e.types());
         e.LoadSceneFileNow(e.config().assetDir / "scenes" / "pile.json", 1);
         for (int i = 0; i < 240; ++i) {

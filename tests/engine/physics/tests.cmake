@@ -1,4 +1,4 @@
-timberhaul_test(test_engine_physics
+timberhaul_test(test_engine_physics LINK th_physics SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Physics2DTest.cpp
 )

@@ -10,11 +10,14 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/GlWindow.h"
 #include "engine/render/Lens.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleEmitter.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 
 namespace th {
@@ -76,9 +79,12 @@ protected:
         EngineConfig c;
         c.echoLog = false;
         engine_ = std::make_unique<Engine>(c);
+        RegisterRenderTypes(engine_->types());
+        RegisterPhysicsTypes(engine_->types());
+        engine_->sceneServices().Install<PhysicsWorld>();
         auto r = std::make_unique<Renderer>(engine_->log());
         renderer_ = r.get();
-        engine_->AddSystem(std::move(r));
+        engine_->systems().Install(std::move(r));
         engine_->input().SetScreenSize(window_->DrawableSize());
         engine_->LoadSceneFileNow(std::string(TIMBERHAUL_TEST_ROOT) + "/engine/render/data/scenes/yard.json",
                                   1);

@@ -10,8 +10,11 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Terrain.h"
 #include "engine/render/GlWindow.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TerrainQuality.h"
 
@@ -46,9 +49,12 @@ protected:
         EngineConfig c;
         c.echoLog = false;
         engine_ = std::make_unique<Engine>(c);
+        RegisterRenderTypes(engine_->types());
+        RegisterPhysicsTypes(engine_->types());
+        engine_->sceneServices().Install<PhysicsWorld>();
         auto r = std::make_unique<Renderer>(engine_->log());
         renderer_ = r.get();
-        engine_->AddSystem(std::move(r));
+        engine_->systems().Install(std::move(r));
         engine_->input().SetScreenSize(window_->DrawableSize());
         engine_->SetQualityLevel(4);
         engine_->LoadSceneFileNow(

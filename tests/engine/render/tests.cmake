@@ -1,5 +1,5 @@
 # What can be checked without a GPU: meshes, terrain and tree levels of detail, grass, particles.
-timberhaul_test(test_engine_render
+timberhaul_test(test_engine_render LINK th_render th_physics SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MeshLibraryTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TerrainLodTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TreeLodTest.cpp
@@ -8,7 +8,7 @@ timberhaul_test(test_engine_render
 )
 
 # With a real GL context: offscreen (EGL) when there is no display.
-timberhaul_test(test_engine_render_gl
+timberhaul_test(test_engine_render_gl LINK th_render th_physics SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RendererGlTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TerrainDrawingGlTest.cpp
 )

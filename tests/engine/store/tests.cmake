@@ -1,8 +1,8 @@
 # A real child process for the crash and damaged-file tests.
 add_executable(prefstore_child ${CMAKE_CURRENT_LIST_DIR}/PrefStoreChild.cpp)
-target_link_libraries(prefstore_child PRIVATE engine)
+target_link_libraries(prefstore_child PRIVATE th_store)
 
-timberhaul_test(test_engine_store
+timberhaul_test(test_engine_store LINK th_store SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/StoreTestSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrefTableTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PrefStoreTest.cpp

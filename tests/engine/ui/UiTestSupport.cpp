@@ -1,5 +1,8 @@
 #include "UiTestSupport.h"
 
+#include "engine/ui/UiEventSystem.h"
+#include "engine/ui/UiTypes.h"
+
 namespace th::test {
 
 void Recorder::Register(TypeRegistry& types) {
@@ -36,6 +39,8 @@ void DragProbe::Register(TypeRegistry& types) {
 }
 
 UiTest::UiTest() : engine(Config()) {
+    RegisterUiTypes(engine.types());
+    engine.sceneServices().Install<UiEventSystem>();
     Recorder::Register(engine.types());
     DragProbe::Register(engine.types());
 }

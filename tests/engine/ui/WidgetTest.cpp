@@ -269,11 +269,8 @@ TEST_F(UiTest, ReferencesToWidgetsDumpWhatTheyShow) {
               (Json{{"path", "Canvas/Locked"}, {"active", true}, {"interactable", false}}));
 }
 
-TEST_F(UiTest, ACanvasBringsThePointerDispatcherAndTypesKnowTheirHandlers) {
-    Load("empty.json");
-    EXPECT_EQ(engine.scene()->FindService<UiEventSystem>(), nullptr);
-    Load("widgets.json");
-    EXPECT_NE(engine.scene()->FindService<UiEventSystem>(), nullptr);
+TEST_F(UiTest, EveryScenesHasThePointerDispatcherAndTypesKnowTheirHandlers) {
+    EXPECT_NE(Load("empty.json").FindService<UiEventSystem>(), nullptr);
     unsigned all = kHandlesPointerDown | kHandlesPointerUp | kHandlesPointerClick | kHandlesPointerDrag |
                    kHandlesPointerEndDrag;
     EXPECT_EQ(engine.types().Get<DragProbe>().callbacks & all, all);

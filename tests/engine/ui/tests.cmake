@@ -1,4 +1,4 @@
-timberhaul_test(test_engine_ui
+timberhaul_test(test_engine_ui LINK th_ui SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LayoutTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WidgetTest.cpp

@@ -22,6 +22,7 @@ public:
     // `scene` from tests/engine/vehicle/data/scenes, or a path starting with "assets:" for assets/scenes.
     explicit Rig(const std::string& scene, std::function<void(Engine&)> beforeLoad = {}) {
         EngineConfig c;
+        c.assetDir = TIMBERHAUL_ASSET_DIR;
         c.echoLog = false;
         engine = CreateGameEngine(c);
         if (beforeLoad) beforeLoad(*engine);

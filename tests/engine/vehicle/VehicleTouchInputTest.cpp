@@ -18,13 +18,13 @@ enum class Steer { RightButton, LeftButton, TiltRight, WheelRight };
 constexpr const char* kKey = "TouchSteering";
 
 void UseTable(Engine& e) {
-    auto t = std::make_shared<SteeringModeTable>();
+    auto t = std::make_unique<SteeringModeTable>();
     t->key = kKey;
     t->values = {{"pads", VehicleTouchInput::Mode::Buttons},
                  {"lean", VehicleTouchInput::Mode::Tilt},
                  {"round", VehicleTouchInput::Mode::Wheel}};
     t->fallback = VehicleTouchInput::Mode::Wheel;
-    e.SetService<SteeringModeTable>(t);
+    e.systems().Install(std::move(t));
 }
 
 struct ModeCase {
@@ -47,7 +47,7 @@ TEST_P(SteeringModeTest, ReadsTheSavedModeOnceAndSteersWithIt) {
     const ModeCase& m = GetParam();
     Rig rig("touch.json", [&](Engine& e) {
         UseTable(e);
-        e.prefs().SetString(kKey, m.saved);
+        PrefStore::Of(e).SetString(kKey, m.saved);
     });
     rig.Frames(1);
     Scene& s = rig.scene();
@@ -56,7 +56,7 @@ TEST_P(SteeringModeTest, ReadsTheSavedModeOnceAndSteersWithIt) {
     EXPECT_EQ(s.Find("HUD/WheelGroup")->activeSelf(), m.wheelShown);
     EXPECT_EQ(s.Find("HUD/ButtonGroup")->activeSelf(), m.buttonsShown);
     // Changing the saved mode during the run changes nothing: it was read when the mission started.
-    rig.engine->prefs().SetString(kKey, "pads");
+    PrefStore::Of(*rig.engine).SetString(kKey, "pads");
     rig.Frames(1);
     EXPECT_EQ(touch->mode(), m.mode);
 
@@ -119,10 +119,10 @@ TEST(SteeringModeTable, ChoosesTheFallbackAndWithoutOneTheWheelSteers) {
         Rig rig("touch.json", [&](Engine& e) {
             UseTable(e);
             if (c.table)
-                e.GetService<SteeringModeTable>()->fallback = VehicleTouchInput::Mode::Buttons;
+                e.systems().Get<SteeringModeTable>().fallback = VehicleTouchInput::Mode::Buttons;
             else
-                e.SetService<SteeringModeTable>(nullptr);
-            e.prefs().SetString(kKey, c.saved);
+                e.systems().Install(std::make_unique<SteeringModeTable>());  // names no key
+            PrefStore::Of(e).SetString(kKey, c.saved);
         });
         rig.Frames(1);
         auto* touch = rig.scene().Find("HUD")->GetComponent<VehicleTouchInput>();
@@ -136,7 +136,7 @@ TEST(SteeringModeTable, ChoosesTheFallbackAndWithoutOneTheWheelSteers) {
 TEST(SteeringWheelControl, TurnsWithTheDragAndReturnsWhenReleased) {
     Rig rig("touch.json", [](Engine& e) {
         UseTable(e);
-        e.prefs().SetString(kKey, "round");
+        PrefStore::Of(e).SetString(kKey, "round");
     });
     rig.Frames(1);
     auto* wheel = rig.scene().Find("HUD/WheelGroup/Wheel")->GetComponent<SteeringWheelControl>();
@@ -159,7 +159,7 @@ TEST(SteeringWheelControl, TurnsWithTheDragAndReturnsWhenReleased) {
 TEST(PedalButton, HandbrakeAndPedalsCombineWithTheAxes) {
     Rig rig("touch.json", [](Engine& e) {
         UseTable(e);
-        e.prefs().SetString(kKey, "pads");
+        PrefStore::Of(e).SetString(kKey, "pads");
     });
     rig.Frames(1);
     Scene& s = rig.scene();

@@ -24,7 +24,7 @@ protected:
             if (r.rfind("/vast", 0) == 0 && r.find("format=" + format) != std::string::npos) ++n;
         return n;
     }
-    std::vector<OverlayItem> Overlay() { return engine->GetService<OverlayLayer>()->Collect({1280, 720}); }
+    std::vector<OverlayItem> Overlay() { return engine->systems().Get<OverlayLayer>().Collect({1280, 720}); }
     bool OnScreen(const std::string& name) {
         for (const auto& i : Overlay())
             if (i.name == name) return true;

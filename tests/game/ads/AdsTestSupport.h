@@ -8,6 +8,7 @@
 
 #include "AdTestServer.h"
 #include "engine/ads/AdsClient.h"
+#include "engine/ads/AdsSystem.h"
 #include "game/GameTestSupport.h"
 #include "game/ads/AdsGecis.h"
 #include "game/ads/AdsManager.h"
@@ -19,7 +20,7 @@ namespace th::test {
 
 class AdsTest : public GameTest {
 protected:
-    AdsClient& ads() { return *engine->GetService<AdsClient>(); }
+    AdsClient& ads() { return engine->systems().Get<AdsSystem>().client(); }
     void UseAdServer(const std::string& url) { ads().SetServerUrl(url); }
 
     // Frames until `done` holds, sleeping a little between them so that the network can answer; the

@@ -1,4 +1,4 @@
-timberhaul_test(test_game_ads
+timberhaul_test(test_game_ads LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AdsManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AdUnitsTest.cpp
 )

@@ -15,6 +15,7 @@ class CameraShakeRelayTest : public testing::Test {
 protected:
     CameraShakeRelayTest() {
         EngineConfig c;  // the game's own templates
+        c.assetDir = TIMBERHAUL_ASSET_DIR;
         c.echoLog = false;
         engine = CreateGameEngine(c);
         engine->types().ResetAllStatics();

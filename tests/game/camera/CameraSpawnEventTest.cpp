@@ -19,6 +19,7 @@ class CameraSpawnEventTest : public testing::Test {
 protected:
     static EngineConfig Config() {
         EngineConfig c;
+        c.assetDir = TIMBERHAUL_ASSET_DIR;
         c.echoLog = false;
         return c;
     }

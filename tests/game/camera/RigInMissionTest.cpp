@@ -37,11 +37,12 @@ class RigInMissionTest : public testing::TestWithParam<std::tuple<int, bool>> {}
 TEST_P(RigInMissionTest, ChaseRigNeverEndsALateUpdateInsideTerrainOrAnObstacle) {
     const auto [mission, sweeping] = GetParam();
     EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     c.echoLog = false;
     auto engine = CreateGameEngine(c);
     engine->types().ResetAllStatics();
     if (engine->library().SceneCount() <= mission) GTEST_SKIP() << "no mission " << mission;
-    engine->prefs().SetInt(keys::kSelectedCarNum, (mission - 1) % 4);
+    PrefStore::Of(*engine).SetInt(keys::kSelectedCarNum, (mission - 1) % 4);
     engine->LoadSceneNow(mission);
     Scene& scene = *engine->scene();
     PhysicsWorld& physics = scene.Service<PhysicsWorld>();
@@ -95,6 +96,7 @@ TEST_P(RigInMissionTest, ChaseRigNeverEndsALateUpdateInsideTerrainOrAnObstacle) 
 
 TEST(RigInMissionSceneTest, TheHudSwitchesTheTrucksRigAndThePadTurnsItAfterTwoSeconds) {
     EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     c.echoLog = false;
     auto engine = CreateGameEngine(c);
     engine->types().ResetAllStatics();

@@ -1,4 +1,4 @@
-timberhaul_test(test_game_camera
+timberhaul_test(test_game_camera LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CameraShakeRelayTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraSpawnEventTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraViewControlTest.cpp

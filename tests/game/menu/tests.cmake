@@ -1,4 +1,4 @@
-timberhaul_test(test_game_menu
+timberhaul_test(test_game_menu LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GarageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BootTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsTest.cpp

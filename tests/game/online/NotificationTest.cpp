@@ -4,9 +4,7 @@
 #include <string>
 
 #include "engine/net/HttpClient.h"
-#include "engine/net/HttpPollSystem.h"
 #include "engine/push/PushClient.h"
-#include "engine/push/PushPollSystem.h"
 #include "game/GameTestSupport.h"
 #include "game/LoopbackServer.h"
 #include "game/online/PellumNotificationController.h"
@@ -43,9 +41,7 @@ protected:
         o.brokerUrl = broker.Url();
         o.firstRetry = 50ms;
         o.longestRetry = 200ms;
-        push = std::make_shared<PushClient>(engine->log(), o);
-        engine->SetService<PushClient>(push);
-        engine->AddSystem(std::make_unique<PushPollSystem>(push));
+        push = &engine->systems().Install(std::make_unique<PushClient>(engine->log(), o));
     }
     void UseServer(const std::string& url) { UseSettings(R"({"notificationServerUrl": ")" + url + R"("})"); }
 
@@ -55,7 +51,7 @@ protected:
         bool reached = false;
         while (!(reached = done()) && std::chrono::steady_clock::now() < deadline) {
             if (push) push->WaitForEvents(5ms);
-            engine->GetService<HttpClient>()->WaitForResults(5ms);
+            engine->systems().Find<HttpClient>()->WaitForResults(5ms);
             engine->Frame(kFrame);
         }
         // The condition as it was when the loop ended: what is in flight can change at any moment.
@@ -64,7 +60,7 @@ protected:
     // Until neither HTTP nor push has anything on its way.
     void Settle() {
         FramesUntil([&] {
-            return engine->GetService<HttpClient>()->InFlight() == 0 && (!push || push->InFlight() == 0);
+            return engine->systems().Find<HttpClient>()->InFlight() == 0 && (!push || push->InFlight() == 0);
         });
     }
     int Info(const std::string& needle) const { return CountLogged(needle, LogLevel::Info); }
@@ -74,7 +70,7 @@ protected:
     MosquittoBroker broker;
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> serverLog;
     std::unique_ptr<server::TimberhaulServer> backEnd;
-    std::shared_ptr<PushClient> push;
+    PushClient* push = nullptr;  // the test broker's client, when UsePush installed one
 };
 
 TEST_F(NotificationTest, StartHooksTheEventsAndTurnsFullScreenOff) {

@@ -7,7 +7,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
-#include "engine/net/HttpPollSystem.h"
 #include "engine/ui/InputField.h"
 #include "game/GameTestSupport.h"
 #include "game/LoopbackServer.h"
@@ -31,22 +30,20 @@ protected:
         HttpClient::Options options;
         options.connectTimeoutMs = 200;
         options.totalTimeoutMs = 400;
-        auto client = std::make_shared<HttpClient>(engine->log(), options);
-        engine->SetService<HttpClient>(client);
-        engine->AddSystem(std::make_unique<HttpPollSystem>(client));
+        engine->systems().Install(std::make_unique<HttpClient>(engine->log(), options));
     }
     // Runs frames until `done` holds; the deadline only keeps a broken build from hanging the run.
     void FramesUntil(const std::function<bool()>& done) {
         auto deadline = std::chrono::steady_clock::now() + 30s;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
-            engine->GetService<HttpClient>()->WaitForResults(20ms);
+            engine->systems().Find<HttpClient>()->WaitForResults(20ms);
             engine->Frame(kFrame);
         }
         ASSERT_TRUE(done()) << "gave up waiting";
     }
     // Frames until every request in flight has been delivered and its routine has logged.
     void FramesUntilAnswered() {
-        FramesUntil([&] { return engine->GetService<HttpClient>()->InFlight() == 0; });
+        FramesUntil([&] { return engine->systems().Find<HttpClient>()->InFlight() == 0; });
         Frames(2);
     }
     void SignUp(const std::string& company, const std::string& driver) {
@@ -90,7 +87,7 @@ TEST_F(RegistrationTest, AnEmptyNameShowsThePromptAndNothingIsSavedOrSent) {
         EXPECT_FALSE(Shown(std::string(kPanel) + "TakeInput"));
     }
     Frames(30);
-    EXPECT_EQ(engine->GetService<HttpClient>()->InFlight(), 0u);
+    EXPECT_EQ(engine->systems().Find<HttpClient>()->InFlight(), 0u);
     EXPECT_TRUE(server.Requests().empty());
 }
 
@@ -116,7 +113,7 @@ TEST_F(RegistrationTest, SignUpSavesTheNamesAndMovesOnToTheGiftOrTheMainPanel) {
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[0], "Kaya Nakliyat");
         EXPECT_EQ(lines[1], "Ali");
-        EXPECT_EQ(engine->GetService<HttpClient>()->InFlight(), 1u);
+        EXPECT_EQ(engine->systems().Find<HttpClient>()->InFlight(), 1u);
         FramesUntilAnswered();
         EXPECT_EQ(CountLogged("Form upload complete!answer", LogLevel::Info), 1);
     }
@@ -232,7 +229,7 @@ TEST_F(RegistrationTest, WithNoServiceAddressTheSignUpIsNotSentAndTheLogSaysSo) 
     SignUp("Kaya", "Ali");
     EXPECT_EQ(prefs().GetInt(keys::kIsCompCreated), 2);
     EXPECT_EQ(CountLogged("not sent: no registrationBaseUrl", LogLevel::Warning), 1);
-    EXPECT_EQ(engine->GetService<HttpClient>()->InFlight(), 0u);
+    EXPECT_EQ(engine->systems().Find<HttpClient>()->InFlight(), 0u);
     At("Canvas/CompanyValuePanel").SetActive(true);
     ASSERT_TRUE(Press(std::string(kProfile) + "Close"));
     EXPECT_EQ(CountLogged("not sent: no registrationBaseUrl", LogLevel::Warning), 2);

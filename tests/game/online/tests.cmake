@@ -1,4 +1,4 @@
-timberhaul_test(test_game_online
+timberhaul_test(test_game_online LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RegistrationTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NotificationTest.cpp
 )

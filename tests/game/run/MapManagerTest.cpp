@@ -50,6 +50,7 @@ TEST_F(MapManagerTest, WoodsHoldsTheSceneLogsAndThePlacedTrucksCargo) {
 // The shipped missions list no logs of their own: all fifteen come with the truck.
 TEST(MapManagerInMissionTest, TheMissionsCountTheFifteenLogsTheTruckBrings) {
     EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     c.echoLog = false;
     auto engine = CreateGameEngine(c);
     engine->types().ResetAllStatics();

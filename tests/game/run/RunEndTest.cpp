@@ -36,6 +36,7 @@ class RunEndTest : public testing::TestWithParam<RunEnd> {};
 // The player holds the accelerator (keyboard or gamepad: the "Vertical" axis) before, at and after the end.
 TEST_P(RunEndTest, TheTruckTakesNoDrivingInputOnceTheRunHasEnded) {
     EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     c.echoLog = false;
     auto engine = CreateGameEngine(c);
     engine->types().ResetAllStatics();
@@ -112,6 +113,7 @@ TEST(RunStartTest, TheRunFindsTheTrailerWhateverTheOrderOfTheEntitiesInTheFile) 
         const auto file = dir / "mission1.json";
         std::ofstream(file) << order.file.dump();
         EngineConfig c;
+        c.assetDir = TIMBERHAUL_ASSET_DIR;
         c.echoLog = false;
         auto engine = CreateGameEngine(c);
         engine->types().ResetAllStatics();

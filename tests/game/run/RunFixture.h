@@ -25,7 +25,7 @@ protected:
 
     Engine& E() { return *engine; }
     Scene& S() { return *engine->scene(); }
-    PrefStore& Prefs() { return engine->prefs(); }
+    PrefStore& Prefs() { return PrefStore::Of(*engine); }
 
     // Loads scene `index` of the test build table (the scene's components wake; no frame runs).
     Scene& Load(int index) {

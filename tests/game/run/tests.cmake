@@ -1,4 +1,4 @@
-timberhaul_test(test_game_run
+timberhaul_test(test_game_run LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CanvasControlTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZonesTest.cpp
