@@ -77,3 +77,13 @@ layer_violation(core_includes_store th_core engine/store/PrefStore.h)
 layer_violation(ui_includes_physics th_ui engine/physics/Collider.h)
 layer_violation(physics_includes_game th_physics game/run/CanvasControl.h)
 layer_violation(render_includes_app th_render app/GameApp.h)
+
+# Core builds and runs alone: its test program is linked with none of the libraries of the modules above
+# it (physics, graphics, windows and sound, the database, HTTP).
+find_program(TIMBERHAUL_LDD ldd)
+if(TIMBERHAUL_LDD)
+  add_test(NAME Layers.core_links_no_module_library COMMAND ${TIMBERHAUL_LDD} $<TARGET_FILE:test_engine_core>)
+  set_tests_properties(Layers.core_links_no_module_library PROPERTIES
+                       PASS_REGULAR_EXPRESSION "libc\\.so"
+                       FAIL_REGULAR_EXPRESSION "Bullet|LinearMath|box2d|libGL|libEGL|epoxy|SDL|sqlite|curl|mosquitto|pugixml")
+endif()

@@ -1,0 +1,81 @@
+// Scene files and templates: fields set before Awake, forward references, template copies, and broken
+// files rejected with their place.
+#include "CoreTestSupport.h"
+
+using namespace th;
+using namespace th::test;
+
+namespace {
+
+using SceneLibraryTest = CoreTest;
+
+TEST_F(SceneLibraryTest, SceneFieldsAreSetBeforeAwakeAndReferencesResolve) {
+    Scene& s = Load("probe.json");
+    auto* p = s.Find("A")->GetComponent<Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->count, 3);
+    EXPECT_FLOAT_EQ(p->speed, 1.5f);  // constructor default kept
+    ASSERT_TRUE(p->target);
+    EXPECT_EQ(p->target->Path(), "A/Child");  // a forward reference
+    EXPECT_EQ(p->list.size(), 2u);
+    EXPECT_EQ(s.FindWithTag("Vehicle")->name(), "Child");
+}
+
+TEST_F(SceneLibraryTest, TemplatesCopyWithTheirOwnReferences) {
+    Scene& s = Load("probe.json");
+    Entity& t = s.Instantiate(TemplateRef{"Crate"}, {1, 2, 3}, Quat::Identity());
+    EXPECT_EQ(t.name(), "Crate");
+    EXPECT_EQ(t.transform().position(), Vec3(1, 2, 3));
+    auto* p = t.GetComponent<Probe>();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->target);
+    EXPECT_EQ(p->target.Get(), t.FindChild("Lid"));
+    Entity& t2 = s.Instantiate(TemplateRef{"Crate"});
+    EXPECT_EQ(t2.GetComponent<Probe>()->target.Get(), t2.FindChild("Lid"));
+}
+
+TEST_F(SceneLibraryTest, BrokenTemplateCopyIsLoggedAndGivesAnEmptyEntity) {
+    Scene& s = Load("probe.json");
+    Entity& e = s.Instantiate(TemplateRef{"NoSuchThing"});
+    EXPECT_EQ(e.name(), "NoSuchThing");
+    EXPECT_TRUE(engine.log().Contains("no template named 'NoSuchThing'"));
+}
+
+struct BadScene {
+    const char* file;
+    const char* message;
+};
+void PrintTo(const BadScene& b, std::ostream* os) {
+    *os << b.file;
+}
+
+class BadSceneTest : public CoreTest, public testing::WithParamInterface<BadScene> {};
+
+// The broken file is built as far as it goes and dropped without a single callback: the current scene
+// neither ends nor hears anything.
+TEST_P(BadSceneTest, IsRejectedWithItsPlaceAndTheCurrentSceneStays) {
+    Load("probe.json");
+    Take();
+    try {
+        Load(GetParam().file);
+        FAIL() << "loaded a broken scene";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+    EXPECT_NE(engine.scene()->Find("A"), nullptr);
+    EXPECT_TRUE(Take().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadSceneTest,
+    testing::Values(BadScene{"bad_type.json", "entity 'X': unknown component type 'Nope'"},
+                    BadScene{"bad_field.json", "entity 'X': component 'Probe': unknown field 'cuont'"},
+                    BadScene{"bad_value.json",
+                             "component 'Probe': field 'count': expected an integer, got a string"},
+                    BadScene{"bad_ref.json", "field 'target': no entity at path 'Nowhere'"},
+                    BadScene{"bad_state.json", "field 'updates' is internal state"},
+                    BadScene{"bad_json.json", "bad_json.json:3:"},
+                    BadScene{"bad_template.json", "no template named 'Ghost'"},
+                    BadScene{"missing.json", "missing.json: cannot be read"}));
+
+}  // namespace
