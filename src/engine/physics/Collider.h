@@ -29,7 +29,7 @@ public:
 
     // The body this collider moves with, or nullptr for a static collider (or one not yet in a world).
     Rigidbody* attachedRigidbody() const;
-    // Entity tag shortcut used by trigger handlers ("park", "zemin", "Truck").
+    // Entity tag shortcut for trigger handlers (exact comparison).
     bool CompareTag(std::string_view tag) const;
 
     void OnEnable() override;

@@ -1,13 +1,15 @@
 #pragma once
-// Shared by the vehicle tests: the game's engine (the real truck templates in assets/) on a test scene,
-// driven through the engine's input axes as the player, the keyboard and the scenario runner do.
+// Shared by the vehicle tests: an engine with the vehicle package and what it stands on (physics, widgets,
+// the store), the game's real truck templates without the game's and the renderer's components, a test
+// scene, and the truck driven through the engine's input axes as the player, the keyboard and the
+// scenario runner do.
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "app/GameApp.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/CouplingJoint.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -17,20 +19,22 @@
 
 namespace th::test {
 
+// What the app plugs in for the vehicle package: the physics, widget and vehicle types, the physics world
+// and the pointer dispatcher in every scene, and an in-memory store (the touch steering reads its mode
+// there). No steering-mode table: a test that wants one installs it.
+void InstallVehicle(Engine& engine);
+
+// An asset folder made once per test program: assets/templates and assets/scenes/physics_test.json with
+// every component of a type InstallVehicle does not register left out (the game's camera, lights and
+// logs, the renderer's meshes), and assets/terrain. So the tests drive the game's tuned trucks without
+// linking the game.
+const std::filesystem::path& VehicleAssets();
+
 class Rig {
 public:
-    // `scene` from tests/engine/vehicle/data/scenes, or a path starting with "assets:" for assets/scenes.
-    explicit Rig(const std::string& scene, std::function<void(Engine&)> beforeLoad = {}) {
-        EngineConfig c;
-        c.assetDir = TIMBERHAUL_ASSET_DIR;
-        c.echoLog = false;
-        engine = CreateGameEngine(c);
-        if (beforeLoad) beforeLoad(*engine);
-        std::string file = scene.rfind("assets:", 0) == 0
-                               ? std::string(TIMBERHAUL_ASSET_DIR) + "/scenes/" + scene.substr(7)
-                               : std::string(TIMBERHAUL_TEST_ROOT) + "/engine/vehicle/data/scenes/" + scene;
-        engine->LoadSceneFileNow(file, 1);
-    }
+    // `scene` from tests/engine/vehicle/data/scenes, or "assets:physics_test.json" for the asset scene.
+    // `beforeLoad` runs once the engine is set up, before the scene loads.
+    explicit Rig(const std::string& scene, std::function<void(Engine&)> beforeLoad = {});
     Scene& scene() { return *engine->scene(); }
     Entity& truck() { return *scene().FindWithTag("Vehicle"); }
     Entity& trailer() { return *scene().FindWithTag("Vagon"); }

@@ -117,11 +117,10 @@ TEST(SteeringModeTable, ChoosesTheFallbackAndWithoutOneTheWheelSteers) {
                           Case{true, "ROUND", VehicleTouchInput::Mode::Buttons},
                           Case{false, "pads", VehicleTouchInput::Mode::Wheel}}) {
         Rig rig("touch.json", [&](Engine& e) {
-            UseTable(e);
-            if (c.table)
+            if (c.table) {
+                UseTable(e);
                 e.systems().Get<SteeringModeTable>().fallback = VehicleTouchInput::Mode::Buttons;
-            else
-                e.systems().Install(std::make_unique<SteeringModeTable>());  // names no key
+            }
             PrefStore::Of(e).SetString(kKey, c.saved);
         });
         rig.Frames(1);
