@@ -43,8 +43,10 @@ protected:
                                           const std::function<void(AdsClient::Options&)>& adjust = {}) {
         AdsClient::Options o;
         o.serverUrl = url;
-        o.connectTimeoutMs = 1000;
-        o.requestTimeoutMs = 1000;
+        // Generous: CI runs these next to other builds, and a slow answer must not read as a failed load.
+        // The cases that wait for a timeout on purpose set their own.
+        o.connectTimeoutMs = 10000;
+        o.requestTimeoutMs = 10000;
         if (adjust) adjust(o);
         return AdsClient::Create(o);
     }
@@ -64,8 +66,9 @@ protected:
             client.LoadRewarded("unit-1", request, callback);
         else
             client.LoadInterstitial("unit-1", request, callback);
-        EXPECT_TRUE(client.WaitUntilIdle(10s));
+        EXPECT_TRUE(client.WaitUntilIdle(30s));
         std::lock_guard lock(result->first);
+        EXPECT_EQ(result->second.calls, 1);
         return result->second;
     }
 
@@ -132,6 +135,7 @@ struct LoadCase {
     std::string path;  // the address the client is given
     AdError::Code code;
     const char* message;  // part of the error text
+    int requestTimeoutMs = 10000;
 };
 
 TEST_F(AdsClientTest, UnusableAnswersEndTheLoadWithAClearError) {
@@ -161,7 +165,7 @@ TEST_F(AdsClientTest, UnusableAnswersEndTheLoadWithAClearError) {
          [](AdTestServer& s) {
              s.AnswerCreative([&s](const httplib::Request&, httplib::Response&) { s.Stall(); });
          },
-         "/vast", AdError::Code::Network, "the creative could not be fetched: Operation timed out"},
+         "/vast", AdError::Code::Network, "the creative could not be fetched: Operation timed out", 1000},
         {"the creative is on a file",
          [](AdTestServer& s) {
              std::string ad = s.InlineAd("file:///etc/passwd");
@@ -181,7 +185,8 @@ TEST_F(AdsClientTest, UnusableAnswersEndTheLoadWithAClearError) {
         SCOPED_TRACE(c.name);
         AdTestServer fresh;
         if (c.arrange) c.arrange(fresh);
-        auto client = MakeClient(fresh.Url(c.path));
+        auto client = MakeClient(fresh.Url(c.path),
+                                 [&c](AdsClient::Options& o) { o.requestTimeoutMs = c.requestTimeoutMs; });
         Loaded r = Load(*client);
         EXPECT_EQ(r.calls, 1);
         if (!c.message) {
@@ -338,6 +343,7 @@ TEST_F(AdsClientTest, ClickOnTheCreativeOpensItsAddressAndIsTracked) {
 TEST_F(AdsClientTest, OnlyOneFullScreenAdAtATime) {
     auto client = MakeClient(server.Url("/vast"));
     Loaded a = Load(*client), b = Load(*client);
+    ASSERT_TRUE(a.ad && b.ad) << (a.error ? a.error->ToString() : b.error ? b.error->ToString() : "");
     ASSERT_TRUE(a.ad->Show());
     EXPECT_FALSE(b.ad->Show());
     EXPECT_TRUE(b.ad->CanShowAd());  // not spent
@@ -345,9 +351,11 @@ TEST_F(AdsClientTest, OnlyOneFullScreenAdAtATime) {
     EXPECT_TRUE(b.ad->Show());
     // Destroyed, an ad cannot be shown; a handle outliving its client neither.
     Loaded c = Load(*client);
+    ASSERT_TRUE(c.ad) << (c.error ? c.error->ToString() : "");
     c.ad->Destroy();
     EXPECT_FALSE(c.ad->CanShowAd());
     Loaded d = Load(*client);
+    ASSERT_TRUE(d.ad) << (d.error ? d.error->ToString() : "");
     client.reset();
     EXPECT_FALSE(d.ad->CanShowAd());
     EXPECT_FALSE(d.ad->Show());
