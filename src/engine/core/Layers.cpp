@@ -6,18 +6,23 @@ namespace th {
 
 namespace {
 const char* const kNames[layers::kCount] = {
-    "Default", "TransparentFX", "Ignore Raycast", "Vehicle", "Water",
-    "UI",      "Terrain",       "Cargo",          "Trigger", "Minimap",
+    "Default", "TransparentFX", "Ignore Raycast", "Vehicle", "Water",       "UI",
+    "Terrain", "Cargo",         "Trigger",        "Minimap", "CargoSensor",
 };
 
 // Layers that exist only for drawing: their entities have no physical presence.
 constexpr LayerMask kScreenOnly = (1u << layers::kUI) | (1u << layers::kMinimap);
+constexpr LayerMask kMovingCargo =
+    (1u << layers::kVehicle) | (1u << layers::kCargo) | (1u << layers::kCargoSensor);
 }  // namespace
 
 LayerMask LayerCollisionMask(int layer) {
     if (layer < 0 || layer >= layers::kCount) return 0;
     if ((kScreenOnly >> layer) & 1u) return 0;
-    return kAllLayers & ~kScreenOnly;
+    LayerMask all = kAllLayers & ~kScreenOnly;
+    if (layer == layers::kCargoSensor) return all & ~kMovingCargo;
+    if ((kMovingCargo >> layer) & 1u) return all & ~(1u << layers::kCargoSensor);
+    return all;
 }
 
 std::string LayerName(int layer) {

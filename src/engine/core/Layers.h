@@ -20,6 +20,10 @@ constexpr int kTerrain = 6;
 constexpr int kCargo = 7;
 constexpr int kTrigger = 8;
 constexpr int kMinimap = 9;
+// Triggers that move with cargo and only need to feel the world around (a log's ground sensor): they meet
+// neither vehicles nor cargo, so a heap of lying logs does not test every log's sensor against its
+// neighbours.
+constexpr int kCargoSensor = 10;
 constexpr int kCount = 32;
 }  // namespace layers
 
@@ -29,7 +33,8 @@ constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
 constexpr LayerMask kDefaultRaycastMask = kAllLayers & ~(1u << layers::kIgnoreRaycast);
 
 // The collision matrix: the layers whose colliders touch colliders of `layer` (symmetric). Every layer
-// touches every other except the screen-only layers (UI, Minimap), which touch nothing.
+// touches every other except the screen-only layers (UI, Minimap), which touch nothing, and the cargo
+// sensors, which do not touch vehicles, cargo or each other.
 LayerMask LayerCollisionMask(int layer);
 inline bool LayersCollide(int a, int b) {
     return (LayerCollisionMask(a) >> b) & 1u;

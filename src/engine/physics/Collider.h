@@ -26,6 +26,11 @@ public:
     // The solid colliders of one body share the values of the first of them.
     float friction = 0.6f;
     float bounciness = 0;
+    // Resistance to rolling, metres: the lever arm by which the contact's push brakes a body rolling over a
+    // collider without one (the ground, a trailer's bed; two bodies that both have one roll freely on each
+    // other): 0 rolls on for ever; about a tenth of the radius for a rough log on dirt, 0.02 to 0.05 m.
+    // Taken from the body's first solid collider, like friction.
+    float rollingResistance = 0;
 
     // The body this collider moves with, or nullptr for a static collider (or one not yet in a world).
     Rigidbody* attachedRigidbody() const;
@@ -50,7 +55,8 @@ protected:
         return b.Field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger))
             .Field("center", static_cast<Vec3 T::*>(&Collider::center))
             .Field("friction", static_cast<float T::*>(&Collider::friction))
-            .Field("bounciness", static_cast<float T::*>(&Collider::bounciness));
+            .Field("bounciness", static_cast<float T::*>(&Collider::bounciness))
+            .Field("rollingResistance", static_cast<float T::*>(&Collider::rollingResistance));
     }
 
 private:

@@ -55,6 +55,8 @@ struct ColliderRec {
     std::unique_ptr<btCollisionObject> object;
     ObjectInfo info;
     bool inWorld = false;
+    // A trigger moving with a body: awake with its body (a trigger on a sleeping body sleeps).
+    bool awake = true;
     // Pose relative to the owner body's entity (triggers moving with a body).
     btTransform localToBody = btTransform::getIdentity();
     // World pose last given to a static object.
@@ -79,6 +81,7 @@ struct BodyRec {
     // Centre of mass in the entity's frame (position and rotation, no scale), metres.
     Vec3 com;
     float totalMass = 1;
+    float rollingResistance = 0;  // metres, of the first solid collider
     // Carrying.
     BodyRec* carrier = nullptr;
     std::vector<BodyRec*> carried;

@@ -230,6 +230,7 @@ void PhysicsWorld::Impl::ConfigureBody(BodyRec& br, const Pose& pose, bool hasSh
     const Collider* first = br.solids.empty() ? nullptr : br.solids.front()->collider;
     body.setFriction(first ? first->friction : 0.6f);
     body.setRestitution(first ? first->bounciness : 0.0f);
+    br.rollingResistance = first ? std::max(0.0f, first->rollingResistance) : 0.0f;
     br.info = ObjectInfo{&br, nullptr, false};
     body.setUserPointer(&br.info);
     br.appliedKinematic = kinematic;
@@ -275,6 +276,7 @@ void PhysicsWorld::Impl::BuildTriggers(BodyRec& br, const Pose& pose) {
         tr->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                       btCollisionObject::CF_KINEMATIC_OBJECT);
         tr->object->forceActivationState(DISABLE_DEACTIVATION);
+        tr->awake = true;
         tr->object->setUserPointer(&tr->info);
         int tl = c.entity().layer();
         world->addCollisionObject(tr->object.get(), Group(tl), Mask(tl));

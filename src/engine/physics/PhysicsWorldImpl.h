@@ -45,6 +45,10 @@ struct PhysicsWorld::Impl {
     void RebuildJoints();
     void PushTransforms();
     void WritePoses();
+    // Brakes bodies with a rolling resistance rolling over colliders without one, by this step's pushes.
+    void BrakeRolling();
+    // Puts a body's triggers to sleep while it sleeps, and wakes them with it.
+    void SleepTriggersWith(BodyRec& br);
     void RefreshWriteOrder();
     void Step(float dt);
 

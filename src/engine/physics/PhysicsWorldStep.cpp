@@ -16,7 +16,10 @@ namespace {
 
 bool Moved(const Pose& now, const Vec3& p, const Quat& q) {
     if ((now.p - p).SqrMagnitude() > 1e-10f) return true;
-    return 1.0f - std::fabs(Quat::Dot(now.q, q)) > 1e-7f;
+    // Against the rotations' own lengths: a rotation read back a hair off unit length is still the same
+    // rotation, and taking it for a move would wake a sleeping body every step.
+    float d = Quat::Dot(now.q, q);
+    return d * d < Quat::Dot(now.q, now.q) * Quat::Dot(q, q) * (1.0f - 2e-7f);
 }
 
 int Depth(const Entity& e) {
@@ -163,6 +166,15 @@ void PhysicsWorld::Impl::WritePoses() {
             Pose now = EntityPose(e);
             br->curPos = now.p;
             br->curRot = now.q;
+        } else if (br->depth > 0 && Moved(EntityPose(e), br->writtenPos, br->writtenRot)) {
+            // Asleep below a body written earlier in this pass, which carried the entity along: it goes
+            // back to where its body lies (a log on the ground stays there when the trailer moves on).
+            const btTransform& T = body.getWorldTransform();
+            Quat q = FromBt(T.getRotation()).Normalized();
+            e.transform().SetPositionAndRotation(FromBt(T.getOrigin()) - q * br->com, q);
+            Pose now = EntityPose(e);
+            br->writtenPos = br->curPos = br->prevPos = now.p;
+            br->writtenRot = br->curRot = br->prevRot = now.q;
         }
         Pose carrier{br->curPos, br->curRot};
         for (BodyRec* cb : br->carried) {
@@ -175,6 +187,51 @@ void PhysicsWorld::Impl::WritePoses() {
             cb->writtenPos = cb->curPos = now.p;
             cb->writtenRot = cb->curRot = now.q;
         }
+    }
+}
+
+void PhysicsWorld::Impl::BrakeRolling() {
+    int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        int pc = m->getNumContacts();
+        if (pc == 0) continue;
+        float push = 0;  // N·s this step
+        for (int j = 0; j < pc; ++j) push += m->getContactPoint(j).getAppliedImpulse();
+        if (push <= 0) continue;
+        const btVector3& normal = m->getContactPoint(0).m_normalWorldOnB;
+        auto* i0 = static_cast<const ObjectInfo*>(m->getBody0()->getUserPointer());
+        auto* i1 = static_cast<const ObjectInfo*>(m->getBody1()->getUserPointer());
+        if (!i0 || !i1 || i0->trigger || i1->trigger) continue;
+        // A body with a rolling resistance is braked rolling over anything without one (the ground, a
+        // trailer's bed); two such bodies (logs in a heap) roll freely on each other.
+        float r0 = i0->body ? i0->body->rollingResistance : 0,
+              r1 = i1->body ? i1->body->rollingResistance : 0;
+        BodyRec* br = r0 > 0 && r1 <= 0 ? i0->body : r1 > 0 && r0 <= 0 ? i1->body : nullptr;
+        if (!br || br->appliedKinematic || !br->body->isActive()) continue;
+        btRigidBody& body = *br->body;
+        // The turn about axes lying in the contact plane is rolling; turning about the normal is not.
+        btVector3 w = body.getAngularVelocity();
+        btVector3 rolling = w - normal * normal.dot(w);
+        btScalar speed = rolling.length();
+        if (speed < 1e-6f) continue;
+        btVector3 axis = rolling / speed;
+        // The angular impulse the push allows, as a change of turn rate about the rolling axis, at most
+        // enough to stop it.
+        btScalar perImpulse = axis.dot(body.getInvInertiaTensorWorld() * axis);
+        btScalar slowing = std::min(speed, br->rollingResistance * push * perImpulse);
+        body.setAngularVelocity(w - axis * slowing);
+    }
+}
+
+void PhysicsWorld::Impl::SleepTriggersWith(BodyRec& br) {
+    // A trigger on a resting body cannot start or stop touching anything that rests too; only pairs with
+    // something awake need looking at, as for the body's own shapes.
+    bool awake = br.appliedKinematic || br.body->isActive();
+    for (ColliderRec* tr : br.triggers) {
+        if (!tr->object || tr->awake == awake) continue;
+        tr->object->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        tr->awake = awake;
     }
 }
 
@@ -194,10 +251,12 @@ void PhysicsWorld::Impl::Step(float dt) {
         br->preVel = FromBt(body.getLinearVelocity());
         br->preAngVel = FromBt(body.getAngularVelocity());
         br->preCom = FromBt(body.getCenterOfMassPosition());
+        SleepTriggersWith(*br);
     }
     inStep = true;
     world->stepSimulation(dt, 0, dt);
     inStep = false;
+    BrakeRolling();
     WritePoses();
     ++owner.steps_;
     ProcessContacts();

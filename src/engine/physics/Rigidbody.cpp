@@ -41,6 +41,12 @@ btRigidBody* Mover(PhysicsWorld& w, BodyRec* rec) {
     return m->inWorld ? m->body.get() : nullptr;
 }
 
+// A force wakes a sleeping body, but leaves an awake one's count towards sleep running: a body held still by
+// balanced forces (a parked truck on its springs) may still fall asleep.
+void Wake(btRigidBody& b) {
+    if (!b.isActive()) b.activate(true);
+}
+
 Vec3 InertiaTimes(const btRigidBody& b, const Vec3& v) {
     btMatrix3x3 inv = b.getInvInertiaTensorWorld();
     if (inv.determinant() == 0) return {};
@@ -128,7 +134,7 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     if (rec_->carrier) Release();
     btRigidBody* b = BuiltBody(World(), rec_);
     if (!b || !rec_->inWorld) return;
-    b->activate(true);
+    Wake(*b);
     float m = rec_->totalMass;
     switch (mode) {
         case ForceMode::Force:
@@ -155,7 +161,7 @@ void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, Fo
     if (rec_->carrier) Release();
     btRigidBody* b = BuiltBody(World(), rec_);
     if (!b || !rec_->inWorld) return;
-    b->activate(true);
+    Wake(*b);
     btVector3 rel = ToBt(worldPoint) - b->getCenterOfMassPosition();
     float m = rec_->totalMass;
     switch (mode) {
@@ -179,7 +185,7 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
     if (rec_->carrier) Release();
     btRigidBody* b = BuiltBody(World(), rec_);
     if (!b || !rec_->inWorld) return;
-    b->activate(true);
+    Wake(*b);
     switch (mode) {
         case ForceMode::Force:
             b->applyTorque(ToBt(torque));

@@ -48,6 +48,8 @@ void TrailerController::FixedUpdate() {
             ++grounded;
             if (w->brake) ++braked;
         }
+    // Asleep with the truck it is hitched to (or alone, unhitched): its springs need not push.
+    if (rb->IsSleeping()) return;
     float mass = rb->totalMass();
     float brakeTotal = truck ? truck->brake() * truck->BrakeDeceleration() * brakeShare * mass : 0;
     // With the truck held at a standstill, the trailer holds too.

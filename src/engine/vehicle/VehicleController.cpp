@@ -216,6 +216,9 @@ void VehicleController::FixedUpdate() {
     Contacts contacts = CastWheels(scene().Service<PhysicsWorld>(), *rb);
     float wheelSpeed = contacts.driven ? contacts.wheelSpeed : forwardSpeed;
     float drive = drivetrain_.Step(wheelSpeed, governed, reverse_, dt);
+    // A truck standing still long enough falls asleep with whatever rests against it; it stays asleep,
+    // costing nothing, until a pedal asks it to move or something wakes it.
+    if (vertical == 0 && rb->IsSleeping()) return;
     ApplyWheelForces(*rb, contacts, drive, dt);
     if (float s = v.Magnitude(); s > 0.1f) rb->AddForce(v * (-0.5f * kAirDensity * dragArea * s));
 }

@@ -1,5 +1,6 @@
 timberhaul_test(test_engine_physics LINK th_physics SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldStepTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Physics2DTest.cpp
 )
 add_test(NAME PhysicsPublicHeadersShowNoBullet

@@ -228,15 +228,72 @@ TEST(Vehicle, LogsFallOffATrailerTippedOver) {
     rig.Seconds(3.5f);
     EXPECT_LT(Vec3::Dot(rig.trailer().transform().up(), Vec3::Up()), 0.3f);
     EXPECT_EQ(rig.bed().carriedCount(), 0);
-    EXPECT_LE(rig.LogsOnBed(), 3);
-    int onGround = 0;
-    for (auto& l : rig.bed().cargo)
-        if (l && l->transform().position().y < 0.6f) ++onGround;
-    EXPECT_GE(onGround, 10);
+    // The box of a bed on its side also takes in the ground beside it, where the fallen logs lie: a log
+    // still in the bed is one in the box and up off the ground.
+    EXPECT_LE(rig.LogsOnBed(0.6f), 3);
+    int down = 0, onGround = 0;
+    for (auto& l : rig.bed().cargo) {
+        if (l && l->transform().position().y < 0.6f) ++down;
+        // Lying on the ground, a log's axis is about its 0.2 m radius up; one resting on other logs lies
+        // higher and need not have touched the ground.
+        if (l && l->transform().position().y < 0.3f) ++onGround;
+    }
+    EXPECT_GE(down, 10);
     // Each log's trigger tells the log when it touches the ground (what removes fallen cargo).
     int sawGround = 0;
     for (auto* t : logs) sawGround += std::count(t->entered.begin(), t->entered.end(), "zemin") > 0;
     EXPECT_GE(sawGround, onGround);
+}
+
+// A truck left standing falls asleep with its trailer and load and costs nothing; the pedal wakes it.
+TEST(Vehicle, AParkedTruckSleepsAndThePedalWakesIt) {
+    Rig rig("ground.json");
+    rig.scene().Instantiate(TemplateRef{"Hauler"}, {0, 0, 0}, Quat::Identity());
+    rig.Seconds(5);
+    EXPECT_TRUE(rig.truckBody().IsSleeping());
+    EXPECT_TRUE(rig.trailerBody().IsSleeping());
+    Vec3 parked = rig.truck().transform().position();
+    rig.Seconds(2);
+    EXPECT_EQ(rig.truck().transform().position(), parked);
+    rig.Drive(1);
+    rig.Seconds(2);
+    EXPECT_FALSE(rig.truckBody().IsSleeping());
+    EXPECT_GT(rig.controller().speedKmh(), 8);
+    EXPECT_EQ(rig.bed().carriedCount(), 15);
+}
+
+// Logs spilled beside the trailer come to rest on the ground, sleep, and stay where they lie (without a
+// twitch) when the truck drives away; none sinks into the ground.
+TEST(Vehicle, SpilledLogsSleepOnTheGroundAndStayWhenTheTruckLeaves) {
+    Rig rig("ground.json");
+    rig.scene().Instantiate(TemplateRef{"Hauler"}, {0, 0, 0}, Quat::Identity());
+    rig.Seconds(1);
+    rig.bed().ReleaseAll();
+    rig.bed().SetEnabled(false);
+    int i = 0;
+    for (auto& l : rig.bed().cargo) {
+        // Fallen logs are cleared away 5 s after touching the ground; these are to stay.
+        for (const auto& c : l->entity().components())
+            if (c->TypeName() == "Woods") c->SetEnabled(false);
+        Vec3 at{4.0f + float(i % 5) * 0.6f, 0.5f + float(i / 5) * 0.1f, -6.0f + float(i / 5) * 6};
+        l->transform().SetPositionAndRotation(at, Quat::Euler(0, float(i % 5) * 4 - 8, 0));
+        ++i;
+    }
+    rig.Seconds(6);
+    std::vector<Vec3> lying;
+    for (auto& l : rig.bed().cargo) {
+        EXPECT_TRUE(l->IsSleeping()) << l->entity().name();
+        EXPECT_GT(l->transform().position().y, 0.19f) << l->entity().name();
+        lying.push_back(l->transform().position());
+    }
+    rig.Drive(1);
+    rig.Seconds(6);
+    ASSERT_GT(rig.truck().transform().position().z, 20);
+    for (size_t k = 0; k < lying.size(); ++k) {
+        Rigidbody& l = *rig.bed().cargo[k];
+        EXPECT_TRUE(l.IsSleeping()) << l.entity().name();
+        EXPECT_LT(Vec3::Distance(l.transform().position(), lying[k]), 1e-3f) << l.entity().name();
+    }
 }
 
 TEST(Vehicle, FreedLogsRestingOnTheBedRideAlongAgain) {

@@ -64,12 +64,12 @@ public:
         Vec3 f = e.transform().forward();
         return std::atan2(f.x, f.z) * kRad2Deg;
     }
-    // Logs resting inside the trailer's bed box.
-    int LogsOnBed() {
+    // Logs resting inside the trailer's bed box, whose centres are higher than `above` metres (world).
+    int LogsOnBed(float above = -1e9f) {
         CargoBed& b = bed();
         int n = 0;
         for (auto& l : b.cargo) {
-            if (!l) continue;
+            if (!l || l->transform().position().y <= above) continue;
             Vec3 local = trailer().transform().InverseTransformPoint(l->transform().position()) - b.bedCenter;
             Vec3 half = b.bedSize * 0.5f;
             if (std::fabs(local.x) <= half.x && std::fabs(local.y) <= half.y && std::fabs(local.z) <= half.z)

@@ -1,0 +1,159 @@
+// Bodies coming to rest: sleeping, staying put while asleep, and what triggers on resting bodies report.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "PhysicsTestSupport.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CylinderCollider.h"
+#include "engine/physics/SphereCollider.h"
+
+using namespace th;
+using namespace th::test;
+
+namespace {
+
+class RestTest : public testing::Test {
+protected:
+    RestTest() : engine(TestConfig(std::string(TIMBERHAUL_TEST_ROOT) + "/engine/physics/data")) {
+        InstallPhysics(engine);
+        Recorder::Register(engine.types());
+        Journal().clear();
+        engine.LoadSceneFileNow(engine.config().assetDir / "scenes" / "rest.json", 1);
+    }
+    Scene& S() { return *engine.scene(); }
+    // A log lying along its own z axis: a cylinder 0.2 m in radius and 4 m long.
+    Rigidbody& Log(const std::string& name, const Vec3& at, const Quat& rotation, Entity* parent = nullptr,
+                   float rollingResistance = 0) {
+        Entity& e = S().CreateEntity(name, parent);
+        e.transform().SetPositionAndRotation(at, rotation);
+        auto& rb = e.AddComponent<Rigidbody>();
+        rb.mass = 70;
+        auto& c = e.AddComponent<CylinderCollider>();
+        c.radius = 0.2f;
+        c.height = 4;
+        c.direction = 2;
+        c.friction = 0.8f;
+        c.rollingResistance = rollingResistance;
+        return rb;
+    }
+    int Count(const std::string& line) const {
+        return static_cast<int>(std::count(Journal().begin(), Journal().end(), line));
+    }
+    Engine engine;
+};
+
+// Whatever way a log lies, once still it falls asleep and then does not move at all; also when its entity
+// sits in a turned group (a truck's load), whose rotations read back a hair off unit length.
+TEST_F(RestTest, ABodyAtRestFallsAsleepAndStaysPut) {
+    Entity& load = S().CreateEntity("Load");
+    load.transform().SetPositionAndRotation({3, 0, 7}, Quat::Euler(0, 23.4f, 0));
+    std::vector<Rigidbody*> logs;
+    for (int i = 0; i < 12; ++i)
+        logs.push_back(&Log("Log" + std::to_string(i), {float(i) * 6 - 33, 0.25f, 0},
+                            Quat::Euler(0, float(i) * 31.7f + 3.3f, 0), i % 2 ? &load : nullptr));
+    RunSeconds(engine, 4);
+    std::vector<Vec3> at;
+    for (Rigidbody* rb : logs) {
+        EXPECT_TRUE(rb->IsSleeping()) << rb->entity().name();
+        at.push_back(rb->transform().position());
+        // Resting on the ground, not in it.
+        EXPECT_NEAR(at.back().y, 0.2f, 0.01f) << rb->entity().name();
+    }
+    RunSeconds(engine, 2);
+    for (size_t i = 0; i < logs.size(); ++i) {
+        EXPECT_TRUE(logs[i]->IsSleeping()) << i;
+        EXPECT_EQ(logs[i]->transform().position(), at[i]) << i;
+    }
+}
+
+// A body whose entity hangs below another body's entity (a log below a trailer) keeps lying where it
+// lies while the other one moves on.
+TEST_F(RestTest, ASleepingBodyStaysWhereItLiesWhenTheBodyAboveItMoves) {
+    Entity& cart = S().CreateEntity("Cart");
+    cart.transform().SetPosition({0, 0.5f, 0});
+    auto& cartBody = cart.AddComponent<Rigidbody>();
+    cartBody.mass = 500;
+    auto& skid = cart.AddComponent<BoxCollider>();
+    skid.size = {2, 1, 3};
+    skid.friction = 0;
+    Rigidbody& log = Log("Log", {5, 0.25f, 0}, Quat::Identity(), &cart);
+    RunSeconds(engine, 4);
+    ASSERT_TRUE(log.IsSleeping());
+    Vec3 lying = log.transform().position();
+    Quat turned = log.transform().rotation();
+    cartBody.SetVelocity({0, 0, 3});
+    RunSeconds(engine, 2);
+    EXPECT_GT(cart.transform().position().z, 2);
+    EXPECT_TRUE(log.IsSleeping());
+    EXPECT_LT(Vec3::Distance(log.transform().position(), lying), 1e-3f);
+    EXPECT_GT(std::fabs(Quat::Dot(log.transform().rotation(), turned)), 0.99999f);
+}
+
+// Rolling resistance brakes a log rolling over level ground, the more the larger it is; without it the log
+// rolls on.
+TEST_F(RestTest, RollingResistanceStopsARollingLog) {
+    struct Case {
+        float resistance;            // metres
+        float minRolled, maxRolled;  // metres in 6 s after a push to 2 m/s
+        bool asleep;
+    };
+    float z = 0;
+    for (const Case& c : {Case{0, 8, 100, false}, Case{0.02f, 2, 5, true}, Case{0.05f, 0.5f, 2, true}}) {
+        Rigidbody& log = Log("Log", {0, 0.2f, z}, Quat::Identity(), nullptr, c.resistance);
+        z += 10;
+        RunFrames(engine, 30);
+        log.SetVelocity({2, 0, 0});
+        log.SetAngularVelocity({0, 0, -10});  // rolling without slipping: v = ω r
+        RunSeconds(engine, 6);
+        float rolled = log.transform().position().x;
+        EXPECT_GT(rolled, c.minRolled) << c.resistance;
+        EXPECT_LT(rolled, c.maxRolled) << c.resistance;
+        EXPECT_EQ(log.IsSleeping(), c.asleep) << c.resistance;
+    }
+}
+
+// A trigger moving with a sleeping body sleeps with it: it keeps touching what it touched (no exit while
+// asleep), still sees a body that comes into it, and meets neither vehicles nor cargo in the cargo sensor
+// layer.
+TEST_F(RestTest, TriggersOnRestingBodiesKeepTheirContactsAndSeeWhatComes) {
+    Rigidbody& log = Log("Log", {0, 0.25f, 0}, Quat::Identity());
+    log.entity().AddComponent<Recorder>().label = "log";
+    Entity& sensor = S().CreateEntity("Sensor", &log.entity());
+    sensor.SetLayer(layers::kCargoSensor);
+    auto& trigger = sensor.AddComponent<CapsuleCollider>();
+    trigger.isTrigger = true;
+    trigger.radius = 0.6f;
+    trigger.height = 4.4f;
+    trigger.direction = 2;
+    RunSeconds(engine, 4);
+    ASSERT_TRUE(log.IsSleeping());
+    EXPECT_EQ(Count("log enter Ground"), 1);
+    RunSeconds(engine, 2);
+    EXPECT_EQ(Count("log exit Ground"), 0);
+    // Bodies dropped onto the log's sensor: a ball, a crate on the vehicle layer, another log.
+    struct Drop {
+        const char* name;
+        int layer;
+        bool seen;
+    };
+    float x = -1.5f;
+    for (const Drop& d : {Drop{"Ball", layers::kDefault, true}, Drop{"Crate", layers::kVehicle, false},
+                          Drop{"Other", layers::kCargo, false}}) {
+        Entity& e = S().CreateEntity(d.name);
+        e.SetLayer(d.layer);
+        e.transform().SetPosition({0.9f, 2.5f, x});
+        x += 1.5f;
+        e.AddComponent<Rigidbody>().mass = 5;
+        e.AddComponent<SphereCollider>().radius = 0.3f;
+    }
+    RunSeconds(engine, 2);
+    for (const Drop& d : {Drop{"Ball", 0, true}, Drop{"Crate", 0, false}, Drop{"Other", 0, false}})
+        EXPECT_EQ(Count(std::string("log enter ") + d.name), d.seen ? 1 : 0) << d.name;
+}
+
+}  // namespace
