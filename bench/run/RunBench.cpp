@@ -15,6 +15,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/vehicle/VehicleTypes.h"
 #include "game/GameTypes.h"
+#include "game/camera/TruckCam.h"
 #include "game/run/CanvasControl.h"
 
 using namespace th;
@@ -35,15 +36,20 @@ std::unique_ptr<Engine> MissionEngine(int mission) {
 }
 
 // Start to delivery. Counters: simulated seconds of the run, and the same as a rate (simulated seconds per
-// wall second, the "× real time" figure).
+// wall second, the "× real time" figure). The second argument 0 switches the chase rigs' occlusion test
+// off, for the cost of that test (the delivery is the same either way).
 void BM_MissionByAutopilot(benchmark::State& state) {
     const int mission = static_cast<int>(state.range(0));
+    const bool occlusion = state.range(1) != 0;
     double simulated = 0;
     int64_t frames = 0;
     bool delivered = true;
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = MissionEngine(mission);
+        if (!occlusion)
+            for (TruckCam* rig : engine->scene()->FindObjectsOfType<TruckCam>(true))
+                rig->useOcclusion = false;
         Autopilot pilot(*engine);
         state.ResumeTiming();
         const double start = engine->time().time;
@@ -66,7 +72,11 @@ void BM_MissionByAutopilot(benchmark::State& state) {
     state.counters["x_real_time"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / state.iterations());
 }
-BENCHMARK(BM_MissionByAutopilot)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MissionByAutopilot)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 5, 1), {1, 0}})
+    ->ArgNames({"mission", "occlusion"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Entering a mission from the menu: the menu ends and the mission's scene is read, built and woken
 // (the truck and trailer templates included), as the mission list's button does it.

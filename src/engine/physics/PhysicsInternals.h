@@ -73,6 +73,9 @@ struct BodyRec {
     std::unique_ptr<btCollisionShape> shape;       // compound, or the single child shape itself
     std::vector<std::unique_ptr<btCollisionShape>> childShapes;
     std::vector<ColliderRec*> children;  // child shape index -> collider (own and carried solids)
+    // Layers of those colliders: a cast whose mask has none of them passes the body by without looking
+    // at its shapes.
+    LayerMask childLayers = 0;
     std::vector<ColliderRec*> solids;    // own solid colliders, registration order
     std::vector<ColliderRec*> triggers;  // own triggers
     ObjectInfo info;

@@ -171,12 +171,14 @@ std::vector<PhysicsWorld::Impl::Part> PhysicsWorld::Impl::GatherParts(BodyRec& b
 void PhysicsWorld::Impl::BuildBodyShape(BodyRec& br, const std::vector<Part>& parts) {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<const Part*> built;
+    br.childLayers = 0;
     for (const Part& k : parts) {
         const Collider& c = *k.cr->collider;
         auto s = BuildShape(c.Shape(AbsScale(c.entity())));
         if (!s) continue;
         shapes.push_back(std::move(s));
         built.push_back(&k);
+        br.childLayers |= 1u << c.entity().layer();
     }
     if (built.empty()) {
         br.shape = std::make_unique<btEmptyShape>();

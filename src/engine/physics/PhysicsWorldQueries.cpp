@@ -27,16 +27,17 @@ bool InMask(LayerMask mask, const ColliderRec* cr) {
     return (mask >> cr->collider->entity().layer()) & 1u;
 }
 
-// The broadphase test shared by every cast: triggers, ignored bodies, and the mask for objects that are
-// one collider (a body's compound is checked per child when it is hit).
+// The broadphase test shared by every cast: triggers, ignored bodies, and the mask, for objects that are one
+// collider by its layer and for bodies by the layers of their shapes (a body with some shape in the mask is
+// checked per shape when it is hit). A truck and its load outside the mask are passed by unopened.
 bool Wanted(const CastFilter& f, const btBroadphaseProxy* proxy) {
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     auto* info = static_cast<const ObjectInfo*>(obj->getUserPointer());
     if (!info) return false;
     if (info->trigger && !f.hitTriggers) return false;
     if (IsIgnored(f, info->body)) return false;
-    if (info->collider && !InMask(f.mask, info->collider)) return false;
-    return true;
+    if (info->collider) return InMask(f.mask, info->collider);
+    return info->body && (info->body->childLayers & f.mask) != 0;
 }
 
 // Bullet's ray tests against convex shapes lose centimetres on large boxes (a long road slab), enough to
