@@ -1,4 +1,5 @@
-// Per-frame engine overhead against a plain loop of virtual calls, and the cost of loading a big scene.
+// Per-frame engine overhead against a plain loop of virtual calls, the cost of loading a big scene, and
+// reading a world pose deep in a hierarchy.
 
 #include <benchmark/benchmark.h>
 
@@ -109,6 +110,47 @@ void BM_LoadScene2000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadScene2000)->Unit(benchmark::kMillisecond);
+
+// A chain of `depth` entities, each link turned and moved a little against its parent; the deepest one.
+Entity& Chain(Scene& s, int depth) {
+    Entity* e = &s.CreateEntity("Root");
+    for (int i = 1; i < depth; ++i) {
+        e = &s.CreateEntity("L" + std::to_string(i), e);
+        e->transform().SetLocalPosition({0.1f, 0.2f, 0.3f});
+        e->transform().SetLocalRotation(Quat::Euler(1, 2, 3));
+    }
+    return *e;
+}
+
+// Reading the world pose of the deepest entity of a chain, as drawing and game code do many times a frame.
+void BM_DeepTransformRead(benchmark::State& state) {
+    const int depth = static_cast<int>(state.range(0));
+    Engine engine(Quiet());
+    Entity& deepest = Chain(EmptyScene(engine), depth);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(deepest.transform().position());
+        benchmark::DoNotOptimize(deepest.transform().rotation());
+    }
+    state.counters["depth"] = depth;
+}
+BENCHMARK(BM_DeepTransformRead)->Arg(1)->Arg(16)->Arg(64);
+
+// The same read after the chain's root has moved, so the whole chain is worked out again.
+void BM_DeepTransformReadAfterRootMoved(benchmark::State& state) {
+    const int depth = static_cast<int>(state.range(0));
+    Engine engine(Quiet());
+    Scene& s = EmptyScene(engine);
+    Entity& deepest = Chain(s, depth);
+    Transform& root = s.entities().front()->transform();
+    float x = 0;
+    for (auto _ : state) {
+        root.SetPosition({x, 0, 0});
+        x += 1e-3f;
+        benchmark::DoNotOptimize(deepest.transform().position());
+    }
+    state.counters["depth"] = depth;
+}
+BENCHMARK(BM_DeepTransformReadAfterRootMoved)->Arg(1)->Arg(16)->Arg(64);
 
 }  // namespace
 

@@ -10,22 +10,25 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-Vec3 Transform::position() const {
+void Transform::Refresh() const {
     Transform* p = parent();
-    if (!p) return localPosition_;
-    return p->TransformPoint(localPosition_);
+    if (!p) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        worldPosition_ = p->TransformPoint(localPosition_);
+        worldRotation_ = p->rotation() * localRotation_;
+        worldScale_ = Vec3::Scale(p->lossyScale(), localScale_);
+    }
+    stale_ = false;
 }
 
-Quat Transform::rotation() const {
-    Transform* p = parent();
-    if (!p) return localRotation_;
-    return p->rotation() * localRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-    Transform* p = parent();
-    if (!p) return localScale_;
-    return Vec3::Scale(p->lossyScale(), localScale_);
+void Transform::Moved() {
+    if (stale_) return;
+    stale_ = true;
+    for (const auto& w : entity_.children())
+        if (auto c = w.lock()) c->transform().Moved();
 }
 
 Vec3 Transform::TransformPoint(const Vec3& pt) const {
@@ -41,11 +44,13 @@ Vec3 Transform::InverseTransformPoint(const Vec3& pt) const {
 void Transform::SetPosition(const Vec3& p) {
     Transform* par = parent();
     localPosition_ = par ? par->InverseTransformPoint(p) : p;
+    Moved();
 }
 
 void Transform::SetRotation(const Quat& q) {
     Transform* par = parent();
     localRotation_ = (par ? par->rotation().Inverse() * q : q).Normalized();
+    Moved();
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -61,17 +66,21 @@ void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
 
 void Transform::Rotate(const Vec3& eulerDegrees, Space relativeTo) {
     Quat q = Quat::Euler(eulerDegrees);
-    if (relativeTo == Space::Self)
+    if (relativeTo == Space::Self) {
         localRotation_ = (localRotation_ * q).Normalized();
-    else
+        Moved();
+    } else {
         SetRotation(q * rotation());
+    }
 }
 
 void Transform::Rotate(const Vec3& axis, float degrees, Space relativeTo) {
-    if (relativeTo == Space::Self)
+    if (relativeTo == Space::Self) {
         localRotation_ = (localRotation_ * Quat::AngleAxis(degrees, axis)).Normalized();
-    else
+        Moved();
+    } else {
         SetRotation(Quat::AngleAxis(degrees, axis) * rotation());
+    }
 }
 
 void Transform::Translate(const Vec3& delta, Space relativeTo) {
@@ -107,12 +116,14 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     } else {
         entity_.parent_.reset();
     }
+    Moved();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         Vec3 ps = newParent ? newParent->lossyScale() : Vec3::One();
         localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                        ps.z != 0 ? ws.z / ps.z : ws.z};
+        Moved();
     }
     Entity* p = entity_.parent();
     entity_.RefreshActiveInHierarchy(p ? p->activeInHierarchy() : true);

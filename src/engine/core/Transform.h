@@ -1,6 +1,9 @@
 #pragma once
 // The pose of an entity: local position, rotation and scale relative to its parent, and the world pose
 // derived from the parent chain. Every entity has exactly one; it lives and dies with its entity.
+//
+// The world pose is kept once worked out: a change of the local pose or of the parent marks the entity
+// and everything below it for working out again on the next read, so a read costs the same at any depth.
 
 #include <string_view>
 #include <vector>
@@ -24,16 +27,34 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quat& q) { localRotation_ = q.Normalized(); }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        Moved();
+    }
+    void SetLocalRotation(const Quat& q) {
+        localRotation_ = q.Normalized();
+        Moved();
+    }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        Moved();
+    }
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(Quat::Euler(e)); }
 
     // World pose, composed through the parent chain.
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    Vec3 position() const {
+        if (stale_) Refresh();
+        return worldPosition_;
+    }
+    Quat rotation() const {
+        if (stale_) Refresh();
+        return worldRotation_;
+    }
+    Vec3 lossyScale() const {
+        if (stale_) Refresh();
+        return worldScale_;
+    }
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
     void SetPositionAndRotation(const Vec3& p, const Quat& q);
@@ -69,10 +90,19 @@ public:
     Transform* Find(std::string_view path) const;
 
 private:
+    // The local pose changed: this world pose and those below it are worked out again when next read.
+    void Moved();
+    void Refresh() const;
+
     Entity& entity_;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
+    // Once stale, everything below is stale too: a read refreshes the parent chain, never the children.
+    mutable bool stale_ = true;
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_{1, 1, 1};
 };
 
 }  // namespace th
