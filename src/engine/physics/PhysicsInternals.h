@@ -48,6 +48,8 @@ struct ObjectInfo {
 struct ColliderRec {
     Collider* collider = nullptr;
     uint32_t seq = 0;          // registration order; orders events and pairs deterministically
+    size_t slot = 0;           // place in the world's list
+    bool removed = false;      // taken out of the world; its pairs are forgotten at the next step
     BodyRec* owner = nullptr;  // the body it moves with; null while static
     bool assigned = false;     // the topology pass has placed it
     // Static colliders and triggers have their own object.
@@ -67,7 +69,8 @@ struct ColliderRec {
 struct BodyRec {
     Rigidbody* rb = nullptr;
     uint32_t seq = 0;
-    int depth = 0;  // hierarchy depth of the entity: parents write their poses first
+    size_t slot = 0;  // place in the world's list
+    int depth = 0;    // hierarchy depth of the entity: parents write their poses first
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btDefaultMotionState> motion;  // kinematic bodies only
     std::unique_ptr<btCollisionShape> shape;       // compound, or the single child shape itself
@@ -114,6 +117,32 @@ struct JointRec {
     // Anchor in the connected body's entity frame, fixed when the joint is first made.
     bool haveConnectedAnchor = false;
     Vec3 connectedAnchor;
+};
+
+// Bullet's world, with a body taken out in constant time: Bullet looks for it in its list of moving bodies
+// from the front, which makes taking out many bodies (a scene torn down) quadratic. The list keeps the
+// order Bullet's own removal gives it (the last body moves into the gap), so stepping is unchanged.
+class BodyWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::addRigidBody;
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        int n = m_nonStaticRigidBodies.size();
+        body->setUserIndex3(n > 0 && m_nonStaticRigidBodies[n - 1] == body ? n - 1 : -1);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        int i = body->getUserIndex3(), n = m_nonStaticRigidBodies.size();
+        if (i < 0 || i >= n || m_nonStaticRigidBodies[i] != body) {
+            btDiscreteDynamicsWorld::removeRigidBody(body);
+            return;
+        }
+        m_nonStaticRigidBodies.swap(i, n - 1);
+        m_nonStaticRigidBodies[i]->setUserIndex3(i);
+        m_nonStaticRigidBodies.pop_back();
+        body->setUserIndex3(-1);
+        btCollisionWorld::removeCollisionObject(body);
+    }
 };
 
 // Entity pose without scale.

@@ -65,8 +65,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      config.get());
+    world = std::make_unique<BodyWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     filter = std::make_unique<LayerFilter>();
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     // Static colliders are refreshed by hand when they move; only moving objects need new bounds per step.
@@ -132,7 +131,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     rec->seq = impl_->nextSeq++;
     rb.rec_ = rec.get();
     impl_->bodyByEntity[&rb.entity()] = rec.get();
-    impl_->bodies.push_back(std::move(rec));
+    impl_->bodies.Add(std::move(rec));
     impl_->topologyDirty = impl_->bodiesDirty = impl_->writeOrderDirty = impl_->jointsDirty = true;
 }
 
@@ -143,14 +142,15 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     while (!rec->carried.empty()) m.ReleaseCarried(*rec->carried.front());
     if (rec->carrier) m.ReleaseCarried(*rec);
     m.RemoveFromWorld(*rec);
-    for (auto& cr : m.colliders)
-        if (cr->owner == rec) {
+    // The colliders moving with it are exactly its own solids and triggers.
+    for (auto* list : {&rec->solids, &rec->triggers})
+        for (ColliderRec* cr : *list) {
             cr->owner = nullptr;
             cr->assigned = false;
         }
     m.bodyByEntity.erase(&rb.entity());
     rb.rec_ = nullptr;
-    std::erase_if(m.bodies, [rec](const std::unique_ptr<BodyRec>& b) { return b.get() == rec; });
+    m.bodies.Remove(*rec);
     m.topologyDirty = m.bodiesDirty = m.writeOrderDirty = m.jointsDirty = true;
 }
 
@@ -160,7 +160,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     rec->collider = &c;
     rec->seq = impl_->nextSeq++;
     c.rec_ = rec.get();
-    impl_->colliders.push_back(std::move(rec));
+    impl_->colliders.Add(std::move(rec));
     impl_->topologyDirty = true;
 }
 
@@ -181,9 +181,14 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
         m.bodiesDirty = true;
     }
     m.RemoveObject(*rec);
-    m.ForgetPairsOf(rec->seq);
     c.rec_ = nullptr;
-    std::erase_if(m.colliders, [rec](const std::unique_ptr<ColliderRec>& x) { return x.get() == rec; });
+    rec->removed = true;
+    rec->collider = nullptr;
+    m.removedColliders.push_back(m.colliders.Remove(*rec));
+    // Many removals without a step between them (a scene torn down, a paused game) still forget their
+    // pairs in passes proportional to what was removed.
+    if (m.removedColliders.size() > 64 && m.removedColliders.size() > m.touching.size())
+        m.ForgetRemovedPairs();
 }
 
 void PhysicsWorld::AddJoint(CouplingJoint& j) {

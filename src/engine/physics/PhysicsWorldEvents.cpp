@@ -94,9 +94,10 @@ bool PhysicsWorld::Impl::InSimulation(const Collider& c) {
     return c.rec_ != nullptr;
 }
 
-void PhysicsWorld::Impl::ForgetPairsOf(uint32_t seq) {
-    std::erase_if(touching,
-                  [seq](const Touch& t) { return uint32_t(t.key >> 32) == seq || uint32_t(t.key) == seq; });
+void PhysicsWorld::Impl::ForgetRemovedPairs() {
+    if (removedColliders.empty()) return;
+    std::erase_if(touching, [](const Touch& t) { return t.a->removed || t.b->removed; });
+    removedColliders.clear();
 }
 
 namespace {
@@ -229,6 +230,7 @@ void Deliver(std::vector<Event>& events) {
 }  // namespace
 
 void PhysicsWorld::Impl::ProcessContacts() {
+    ForgetRemovedPairs();
     std::vector<Entry> entries = GatherContacts(*this);
     std::vector<Touch> now;
     now.reserve(entries.size());

@@ -11,6 +11,57 @@
 
 namespace th {
 
+// Records in registration order. A removal leaves a gap, closed by compacting once gaps outnumber records,
+// so removing any number of records costs time in proportion to that number and walks keep the order.
+// Walking yields the live records' owning pointers.
+template <class T>
+class RecordList {
+public:
+    class Iterator {
+    public:
+        using Base = typename std::vector<std::unique_ptr<T>>::const_iterator;
+        Iterator(Base at, Base end) : at_(at), end_(end) { Skip(); }
+        const std::unique_ptr<T>& operator*() const { return *at_; }
+        Iterator& operator++() {
+            ++at_;
+            Skip();
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return at_ != o.at_; }
+
+    private:
+        void Skip() {
+            while (at_ != end_ && !*at_) ++at_;
+        }
+        Base at_, end_;
+    };
+
+    T& Add(std::unique_ptr<T> record) {
+        record->slot = items_.size();
+        items_.push_back(std::move(record));
+        ++live_;
+        return *items_.back();
+    }
+    // Takes the record out (the caller decides when it dies).
+    std::unique_ptr<T> Remove(T& record) {
+        std::unique_ptr<T> out = std::move(items_[record.slot]);
+        --live_;
+        if (items_.size() >= 16 && live_ * 2 < items_.size()) Compact();
+        return out;
+    }
+    size_t size() const { return live_; }
+    Iterator begin() const { return {items_.begin(), items_.end()}; }
+    Iterator end() const { return {items_.end(), items_.end()}; }
+
+private:
+    void Compact() {
+        std::erase_if(items_, [](const std::unique_ptr<T>& p) { return !p; });
+        for (size_t i = 0; i < items_.size(); ++i) items_[i]->slot = i;
+    }
+    std::vector<std::unique_ptr<T>> items_;
+    size_t live_ = 0;
+};
+
 struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& owner);
     ~Impl();
@@ -55,7 +106,8 @@ struct PhysicsWorld::Impl {
     // ---- events (PhysicsWorldEvents.cpp) ----
     // Turns this step's contacts into trigger and collision events and delivers them.
     void ProcessContacts();
-    void ForgetPairsOf(uint32_t seq);
+    // Drops the touching pairs of colliders taken out since the last step, in one pass.
+    void ForgetRemovedPairs();
     // Still registered with the world (a handler may take a collider out before its event is delivered).
     static bool InSimulation(const Collider& c);
 
@@ -72,8 +124,10 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     uint32_t nextSeq = 1;
-    std::vector<std::unique_ptr<BodyRec>> bodies;  // registration order
-    std::vector<std::unique_ptr<ColliderRec>> colliders;
+    RecordList<BodyRec> bodies;
+    RecordList<ColliderRec> colliders;
+    // Colliders taken out since the last step, kept until the pairs they were part of are forgotten.
+    std::vector<std::unique_ptr<ColliderRec>> removedColliders;
     std::vector<std::unique_ptr<JointRec>> joints;
     std::unordered_map<const Entity*, BodyRec*> bodyByEntity;  // lookups only, never iterated
     std::vector<BodyRec*> writeOrder;                          // simulated bodies, parents first

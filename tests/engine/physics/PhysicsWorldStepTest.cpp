@@ -156,4 +156,32 @@ TEST_F(RestTest, TriggersOnRestingBodiesKeepTheirContactsAndSeeWhatComes) {
         EXPECT_EQ(Count(std::string("log enter ") + d.name), d.seen ? 1 : 0) << d.name;
 }
 
+// Taking most colliders and bodies out (a scene being cleared) leaves the rest as they were: found in the
+// order they were added, with new ones after them, and the kept bodies still simulated.
+TEST_F(RestTest, RemovingManyKeepsTheRestInOrder) {
+    std::vector<Entity*> posts;
+    for (int i = 0; i < 60; ++i) {
+        Entity& e = S().CreateEntity("Post" + std::to_string(i));
+        e.transform().SetPosition({float(i % 3) * 0.1f, 1, 0});
+        e.AddComponent<SphereCollider>().radius = 0.5f;
+        if (i % 5 == 0) e.AddComponent<Rigidbody>().isKinematic = true;
+        posts.push_back(&e);
+    }
+    RunFrames(engine, 2);
+    PhysicsWorld& world = S().Service<PhysicsWorld>();
+    ASSERT_EQ(world.colliderCount(), 61);  // the ground too
+    for (int i = 0; i < 60; ++i)
+        if (i % 7 != 0) S().Destroy(*posts[i]);
+    RunFrames(engine, 2);
+    Entity& late = S().CreateEntity("Late");
+    late.transform().SetPosition({0, 1, 0});
+    late.AddComponent<SphereCollider>().radius = 0.5f;
+    std::vector<std::string> found;
+    for (Collider* c : world.OverlapSphere({0.1f, 1, 0}, 0.2f)) found.push_back(c->entity().name());
+    EXPECT_EQ(found, (std::vector<std::string>{"Post0", "Post7", "Post14", "Post21", "Post28", "Post35",
+                                               "Post42", "Post49", "Post56", "Late"}));
+    EXPECT_EQ(world.colliderCount(), 11);
+    EXPECT_EQ(world.simulatedBodyCount(), 2);  // Post0 and Post35
+}
+
 }  // namespace
