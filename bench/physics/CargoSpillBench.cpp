@@ -86,6 +86,7 @@ enum class Fall {
 Spill SpillMission(int count, Fall fall) {
     Spill s;
     EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     c.echoLog = false;
     s.engine = CreateGameEngine(c);
     s.engine->types().ResetAllStatics();
