@@ -1,5 +1,6 @@
 // Leaving a scene: the time from asking for the next (empty) scene to having it, which is all teardown, for
-// scenes of bare entities, of entities with a collider each, and of those with a quarter of them bodies.
+// scenes of bare entities, of entities with a collider each, of those with a quarter of them bodies, and of
+// those packed so tightly that every body touches its neighbours (many pairs in the broadphase).
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +19,9 @@ using namespace th;
 
 namespace {
 
-// The second argument: 0 bare entities, 1 each with a box collider, 2 also a quarter of them bodies.
-// Compare the rows: time proportional to what is removed means 8k costs about 8 times 1k.
+// The second argument: 0 bare entities, 1 each with a box collider, 2 also a quarter of them bodies, 3 the
+// same 0.9 m apart instead of 3 m, so that the boxes overlap. Compare the rows: time proportional to what is
+// removed means 8k costs about 8 times 1k.
 void BM_SceneTeardown(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     EngineConfig config;
@@ -38,7 +40,8 @@ void BM_SceneTeardown(benchmark::State& state) {
         Scene& s = *engine.scene();
         for (int i = 0; i < n; ++i) {
             Entity& e = s.CreateEntity("E" + std::to_string(i));
-            e.transform().SetPosition({float(i % 100) * 3, float(i / 100) * 3, 0});
+            float gap = state.range(1) > 2 ? 0.9f : 3.0f;
+            e.transform().SetPosition({float(i % 100) * gap, float(i / 100) * gap, 0});
             if (state.range(1) > 0) e.AddComponent<BoxCollider>();
             if (state.range(1) > 1 && i % 4 == 0) e.AddComponent<Rigidbody>().useGravity = false;
         }
@@ -48,7 +51,7 @@ void BM_SceneTeardown(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SceneTeardown)
-    ->ArgsProduct({{1000, 2000, 4000, 8000}, {0, 1, 2}})
+    ->ArgsProduct({{1000, 2000, 4000, 8000}, {0, 1, 2, 3}})
     ->ArgNames({"entities", "physics"})
     ->Unit(benchmark::kMillisecond);
 

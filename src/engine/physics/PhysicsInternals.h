@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -117,6 +118,24 @@ struct JointRec {
     // Anchor in the connected body's entity frame, fixed when the joint is first made.
     bool haveConnectedAnchor = false;
     Vec3 connectedAnchor;
+};
+
+// Bullet's pair cache, knowing the partners of each proxy: an object leaving the world finds its own pairs
+// instead of Bullet's scan of every pair, which makes taking out many touching objects (a scene torn down, a
+// clearing of felled trees) quadratic. Pairs leave in the order of Bullet's own scan, so the pair list,
+// and with it stepping, stays exactly as it was.
+class PartnerPairCache : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override;
+    void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b,
+                                btDispatcher* dispatcher) override;
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+
+private:
+    // Places in the pair list of the proxy's pairs, in ascending order.
+    std::vector<int> PairIndices(btBroadphaseProxy* proxy);
+    std::unordered_map<btBroadphaseProxy*, std::unordered_set<btBroadphaseProxy*>> partners_;
 };
 
 // Bullet's world, with a body taken out in constant time: Bullet looks for it in its list of moving bodies
