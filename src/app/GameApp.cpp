@@ -15,6 +15,7 @@
 #include "engine/ui/UiEventSystem.h"
 #include "engine/vehicle/VehicleTouchInput.h"
 #include "game/GameTypes.h"
+#include "game/state/SettingKeys.h"
 #include "game/state/SteeringModes.h"
 
 namespace th {
@@ -35,12 +36,14 @@ std::unique_ptr<Engine> CreateGameEngine(EngineConfig config, const std::filesys
     if (!config.dataDir.empty()) storeFile = config.dataDir / "prefs.sqlite";
     engine->systems().Install(std::make_unique<PrefStore>(storeFile, engine->log()));
     Settings& settings = engine->systems().Install(std::make_unique<Settings>(
-        config.dataDir.empty() ? Settings()
-                               : Settings::Load(config.dataDir / "settings.json", engine->log())));
-    if (!settingsFile.empty()) settings.Apply(Settings::Load(settingsFile, engine->log()));
+        config.dataDir.empty()
+            ? Settings(settings::GameSettingKeys())
+            : Settings::Load(config.dataDir / "settings.json", settings::GameSettingKeys(), engine->log())));
+    if (!settingsFile.empty())
+        settings.Apply(Settings::Load(settingsFile, settings::GameSettingKeys(), engine->log()));
     engine->systems().Install(std::make_unique<HttpClient>(engine->log()));
     PushClient::Options push;
-    push.brokerUrl = settings.Get("pushBrokerUrl");
+    push.brokerUrl = settings.Get(settings::kPushBrokerUrl);
     push.token = InstallationId::LoadOrCreate(config.dataDir, engine->log());
     engine->systems().Install(std::make_unique<PushClient>(engine->log(), push));
     engine->systems().Install(std::make_unique<PointerPickerSystem>());
@@ -48,7 +51,7 @@ std::unique_ptr<Engine> CreateGameEngine(EngineConfig config, const std::filesys
     // The ads client draws on the overlay layer, which the widget renderer draws above every widget.
     OverlayLayer& overlay = engine->systems().Install(std::make_unique<OverlayLayer>());
     AdsClient::Options ads;
-    ads.serverUrl = settings.Get("adServerUrl");
+    ads.serverUrl = settings.Get(settings::kAdServerUrl);
     engine->systems().Install(
         std::make_unique<AdsSystem>(*engine, AdsClient::Create(ads, &engine->log()), &overlay));
     return engine;

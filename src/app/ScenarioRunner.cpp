@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/OperationCall.h"
 #include "engine/core/SceneLibrary.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/UiEventSystem.h"
@@ -88,7 +89,7 @@ ScenarioRunner::ScenarioRunner(Engine& engine, std::ostream& out) : engine_(engi
 int ScenarioRunner::RunFile(const std::filesystem::path& file, std::optional<uint64_t> seedOverride) {
     Json script;
     try {
-        script = SceneLibrary::ParseJsonFile(file);
+        script = ReadJsonFile(file);
     } catch (const DataError& e) {
         lastError_ = e.what();
         engine_.log().Error(lastError_);
@@ -159,12 +160,10 @@ Component& ScenarioRunner::ComponentAt(const std::string& address, std::string& 
     // "Type.member", "Path/To/Entity/Type.member"
     Scene* scene = engine_.scene();
     if (!scene) throw ScriptError("no scene is loaded");
-    size_t slash = address.rfind('/');
-    std::string entityPath = slash == std::string::npos ? "" : address.substr(0, slash);
-    std::string tail = slash == std::string::npos ? address : address.substr(slash + 1);
-    size_t dot = tail.find('.');
-    std::string typeName = dot == std::string::npos ? tail : tail.substr(0, dot);
-    rest = dot == std::string::npos ? "" : tail.substr(dot + 1);
+    CallAddress parts = ParseCallAddress(address);
+    const std::string& entityPath = parts.entityPath;
+    const std::string& typeName = parts.typeName;
+    rest = parts.member;
     const TypeInfo* type = engine_.types().Find(typeName);
     if (!type) throw ScriptError("unknown component type '" + typeName + "'");
     if (!entityPath.empty()) {
@@ -277,26 +276,8 @@ void ScenarioRunner::RunStep(const Json& step) {
         std::string opName;
         Component& c = ComponentAt(step["call"].get<std::string>(), opName);
         if (opName.empty()) throw ScriptError("\"call\" needs an operation after the type");
-        const OperationInfo* op = nullptr;
-        Json arg;
-        if (step.contains("arg")) {
-            for (const auto& o : c.type().operations)
-                if (o.name == opName && o.arg != ArgKind::None) {
-                    try {
-                        arg = ConvertArg(o, step["arg"]);
-                        op = &o;
-                        break;
-                    } catch (const DataError&) {
-                    }
-                }
-            if (!op)
-                throw ScriptError(c.TypeName() + " has no operation '" + opName + "' taking " +
-                                  JsonKindName(step["arg"]));
-        } else {
-            op = c.type().FindOperation(opName, ArgKind::None);
-            if (!op) throw ScriptError(c.TypeName() + " has no operation '" + opName + "' without arguments");
-        }
-        op->call(c, arg);
+        ResolvedCall call = ResolveCall(c.type(), opName, step.contains("arg") ? &step["arg"] : nullptr);
+        call.op->call(c, call.arg);
     } else if (step.contains("set")) {
         if (!step["set"].is_string() || !step.contains("value"))
             throw ScriptError(

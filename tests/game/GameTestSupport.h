@@ -18,6 +18,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiScript.h"
+#include "game/state/SettingKeys.h"
 
 namespace th::test {
 
@@ -48,7 +49,8 @@ protected:
         }
         auto file = settingsDir_ / "settings.json";
         std::ofstream(file) << json;
-        engine->systems().Install(std::make_unique<Settings>(Settings::Load(file, engine->log())));
+        engine->systems().Install(
+            std::make_unique<Settings>(Settings::Load(file, settings::GameSettingKeys(), engine->log())));
     }
 
     Scene& LoadFile(const std::string& file, int index = 0) {

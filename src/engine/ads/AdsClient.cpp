@@ -6,6 +6,7 @@
 
 #include "engine/ads/CreativeImage.h"
 #include "engine/core/Log.h"
+#include "engine/core/WebAddress.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/Url.h"
 
@@ -177,10 +178,10 @@ void AdsClient::StartLoad(std::shared_ptr<Load> load, HttpClient& http) {
                AdError{AdError::Code::InvalidRequest, "no adServerUrl is set, so no ad request was sent"});
         return;
     }
-    if (!IsSafeHttpUrl(options_.serverUrl)) {
+    if (std::string problem = WebAddressProblem(options_.serverUrl); !problem.empty()) {
         Finish(load, nullptr,
                AdError{AdError::Code::InvalidRequest,
-                       "adServerUrl is not an http:// or https:// address, so no ad request was sent"});
+                       "adServerUrl refused (" + problem + "), so no ad request was sent"});
         return;
     }
     if (load->unitId.empty()) {

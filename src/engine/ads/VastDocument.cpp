@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/core/WebAddress.h"
 #include "engine/net/Url.h"
 
 namespace th {
@@ -44,7 +45,7 @@ std::string TextOf(const pugi::xml_node& node) {
 // Only web addresses are ever fetched; everything else in an address list is left out.
 void AddAddress(std::vector<std::string>& list, const pugi::xml_node& node) {
     std::string url = TextOf(node);
-    if (list.size() < kMaxVastAddresses && IsSafeHttpUrl(url)) list.push_back(url);
+    if (list.size() < kMaxVastAddresses && IsWebAddress(url)) list.push_back(url);
 }
 
 bool IsImageType(std::string_view type) {
@@ -114,7 +115,7 @@ bool ReadLinear(const pugi::xml_node& linear, const std::string& where, VastDocu
     if (!image) return false;
     out.creativeUrl = TextOf(image);
     out.creativeType = ImageType(image.attribute("type").value());
-    if (!IsSafeHttpUrl(out.creativeUrl))
+    if (!IsWebAddress(out.creativeUrl))
         throw Failure{where + "/MediaFiles/MediaFile: the address is not http(s)"};
     pugi::xml_node duration = linear.child("Duration");
     if (!duration) throw Failure{where + ": a linear creative needs a <Duration>"};
@@ -124,7 +125,7 @@ bool ReadLinear(const pugi::xml_node& linear, const std::string& where, VastDocu
     ReadTrackingEvents(linear.child("TrackingEvents"), out.tracking);
     pugi::xml_node clicks = linear.child("VideoClicks");
     std::string through = TextOf(clicks.child("ClickThrough"));
-    if (IsSafeHttpUrl(through)) out.clickThrough = through;
+    if (IsWebAddress(through)) out.clickThrough = through;
     for (pugi::xml_node c : clicks.children("ClickTracking")) AddAddress(out.tracking.clickTracking, c);
     return true;
 }
@@ -140,12 +141,12 @@ bool ReadNonLinear(const pugi::xml_node& ads, const std::string& where, VastDocu
         if (!image) continue;
         out.creativeUrl = TextOf(image);
         out.creativeType = ImageType(image.attribute("creativeType").value());
-        if (!IsSafeHttpUrl(out.creativeUrl))
+        if (!IsWebAddress(out.creativeUrl))
             throw Failure{where + "/NonLinear/StaticResource: the address is not http(s)"};
         if (pugi::xml_attribute d = nl.attribute("minSuggestedDuration"))
             out.durationSeconds = ReadDuration(d.value(), where + "/NonLinear@minSuggestedDuration");
         std::string through = TextOf(nl.child("NonLinearClickThrough"));
-        if (IsSafeHttpUrl(through)) out.clickThrough = through;
+        if (IsWebAddress(through)) out.clickThrough = through;
         for (pugi::xml_node c : nl.children("NonLinearClickTracking"))
             AddAddress(out.tracking.clickTracking, c);
         ReadTrackingEvents(ads.child("TrackingEvents"), out.tracking);
@@ -177,7 +178,7 @@ void ReadWrapper(const pugi::xml_node& wrapper, const std::string& where, VastDo
     pugi::xml_node tag = wrapper.child("VASTAdTagURI");
     if (!tag) throw Failure{where + ": a wrapper needs a <VASTAdTagURI>"};
     out.adTagUri = TextOf(tag);
-    if (!IsSafeHttpUrl(out.adTagUri)) throw Failure{where + "/VASTAdTagURI: the address is not http(s)"};
+    if (!IsWebAddress(out.adTagUri)) throw Failure{where + "/VASTAdTagURI: the address is not http(s)"};
     for (pugi::xml_node i : wrapper.children("Impression")) AddAddress(out.tracking.impressions, i);
     for (pugi::xml_node c : wrapper.child("Creatives").children("Creative")) {
         if (pugi::xml_node linear = c.child("Linear")) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/SceneLibrary.h"
+#include "engine/core/WebAddress.h"
 
 namespace th {
 
@@ -107,10 +108,10 @@ void Engine::Frame(float dt) {
 }
 
 void Engine::OpenURL(const std::string& url) {
-    // Only web addresses: a scene or setting must not be able to launch a local program or file.
-    bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
-    if (!web) {
-        log_->Error("OpenURL refused (not an http or https address): " + url);
+    // Only web addresses: a scene or setting must not be able to launch a local program or file. The
+    // refusal does not repeat the address, which may carry a password.
+    if (std::string problem = WebAddressProblem(url); !problem.empty()) {
+        log_->Error("OpenURL refused: " + problem);
         return;
     }
     openedUrls_.push_back(url);

@@ -78,7 +78,8 @@ public:
     void Frame(float dt);
 
     // ---- platform ----
-    // Hands an http(s) address to the device's browser. Headless runs log it instead.
+    // Hands a web address to the device's browser; one that breaks the address rule (WebAddress.h) is
+    // refused with an error line. Headless runs log it instead of opening it.
     void OpenURL(const std::string& url);
     void SetUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }

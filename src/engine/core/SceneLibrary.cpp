@@ -6,7 +6,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
-#include "engine/core/TextFile.h"
 
 namespace th {
 
@@ -201,19 +200,6 @@ const Json& Builder::lib_ParseTemplate(const std::string& name) {
     return templateSource(name);
 }
 
-std::string LineColumn(const std::string& text, size_t byte) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < text.size() && i + 1 < byte; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(col);
-}
-
 }  // namespace
 
 SceneLibrary::SceneLibrary(Engine& engine, std::filesystem::path assetDir)
@@ -226,21 +212,11 @@ void SceneLibrary::RequireAssetDir() const {
             "no asset folder is set (EngineConfig::assetDir; the program takes it from --assets)");
 }
 
-Json SceneLibrary::ParseJsonFile(const std::filesystem::path& file) {
-    std::string text, why;
-    if (!ReadTextFile(file, text, why)) throw DataError(file.string() + ": cannot be read (" + why + ")");
-    try {
-        return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        throw DataError(file.string() + ":" + LineColumn(text, e.byte) + ": malformed JSON: " + e.what());
-    }
-}
-
 const std::vector<std::filesystem::path>& SceneLibrary::BuildTable() {
     if (build_) return *build_;
     RequireAssetDir();
     auto file = assetDir_ / "build.json";
-    Json j = ParseJsonFile(file);
+    Json j = ReadJsonFile(file);
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
         throw DataError(file.string() + ": expected {\"scenes\": [file, ...]}");
     std::vector<std::filesystem::path> out;
@@ -277,7 +253,7 @@ const Json& SceneLibrary::TemplateJson(const std::string& name) {
     auto file = assetDir_ / "templates" / (name + ".json");
     if (!std::filesystem::exists(file))
         throw DataError("no template named '" + name + "' (" + file.string() + ")");
-    Json j = ParseJsonFile(file);
+    Json j = ReadJsonFile(file);
     if (!j.is_object() || !j.contains("entity") || !j["entity"].is_object())
         throw DataError(file.string() + ": expected {\"entity\": {...}}");
     return templates_.emplace(name, std::move(j)).first->second;
@@ -342,7 +318,7 @@ Entity& SceneLibrary::Instantiate(Scene& scene, const TemplateRef& templ, const 
 }
 
 std::vector<Entity*> SceneLibrary::BuildInto(Scene& scene, const std::filesystem::path& file) {
-    Json j = ParseJsonFile(file);
+    Json j = ReadJsonFile(file);
     std::string fname = file.string();
     if (!j.is_object() || !j.contains("entities") || !j["entities"].is_array())
         throw DataError(fname + ": expected {\"entities\": [...]}");
@@ -355,7 +331,7 @@ std::vector<Entity*> SceneLibrary::BuildInto(Scene& scene, const std::filesystem
 
 void SceneLibrary::BuildScratch(const std::filesystem::path& file,
                                 const std::function<void(Scene&)>& inspect) {
-    Json j = ParseJsonFile(file);
+    Json j = ReadJsonFile(file);
     std::string fname = file.string();
     if (!j.is_object() || !j.contains("entities") || !j["entities"].is_array())
         throw DataError(fname + ": expected {\"entities\": [...]}");

@@ -61,8 +61,6 @@ public:
     // lookedUpTags), one message each naming the file. Such a scene still loads: these are for `check`.
     std::vector<std::string> CheckSceneRules(const std::filesystem::path& file);
 
-    static Json ParseJsonFile(const std::filesystem::path& file);
-
 private:
     const Json& TemplateJson(const std::string& name);
     // Builds `file` into a scratch scene without waking it and hands the scene to `inspect`.

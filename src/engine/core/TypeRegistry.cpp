@@ -18,28 +18,6 @@ Json FloatToJson(float f) {
     return Json(std::strtod(buf, nullptr));
 }
 
-std::string JsonKindName(const Json& j) {
-    switch (j.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return "a boolean";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-            return "an integer";
-        case Json::value_t::number_float:
-            return "a number";
-        case Json::value_t::string:
-            return "a string";
-        case Json::value_t::array:
-            return "a list";
-        case Json::value_t::object:
-            return "an object";
-        default:
-            return "an unsupported value";
-    }
-}
-
 float JsonToFloat(const Json& j, std::string_view what) {
     if (!j.is_number()) throw DataError("expected " + std::string(what) + ", got " + JsonKindName(j));
     double d = j.get<double>();

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,20 +18,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace th {
 
-using Json = nlohmann::json;
 class Entity;
-
-// A bad value from outside (scene file, template, script). The message names what is wrong; callers add
-// where (file, entity, component, field).
-class DataError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Names a template file (assets/templates/<name>.json). Copies are made with Scene::Instantiate.
 struct TemplateRef {
@@ -55,7 +47,6 @@ public:
 // double expansion of the float.
 Json FloatToJson(float f);
 float JsonToFloat(const Json& j, std::string_view what);
-std::string JsonKindName(const Json& j);
 
 // JSON describing a reference: {"path", "active"} plus whatever the target's type describes.
 Json DescribeEntity(const Entity* e);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
+#include "engine/core/WebAddress.h"
 
 namespace th {
 
@@ -170,9 +171,9 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::unique_ptr<Transfer> transfe
     transfer->maxBodyBytes = options_.maxBodyBytes;
     auto request = transfer->request;
     ++inFlight_;
-    if (!IsSafeHttpUrl(transfer->url)) {
-        log_.Error("http: refused " + DescribeAddress(transfer->url) +
-                   ": only http:// and https:// addresses with a host are fetched");
+    if (std::string problem = WebAddressProblem(transfer->url); !problem.empty()) {
+        log_.Error("http: refused " + DescribeAddress(transfer->url) + ": " + problem +
+                   " (only http:// and https:// addresses with a host are fetched)");
         transfer->result.error = "refused: only http:// and https:// addresses are fetched";
         Deliver(std::move(transfer));
         return request;

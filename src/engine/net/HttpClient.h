@@ -9,10 +9,10 @@
 //     co_await WaitForRequest(*request);
 // while it keeps the shared_ptr in a local of its own.
 //
-// Every address is checked (only http:// and https://) and encoded as a whole URI before it is sent:
-// non-ASCII letters in fixed text go out as %XX UTF-8, existing %XX escapes stay. Values inserted into
-// an address are the caller's to encode with UrlEncode. Addresses and bodies are never logged, since
-// they may carry player names or keys.
+// Every address is checked against the address rule (engine/core/WebAddress.h) and encoded as a whole URI
+// before it is sent: non-ASCII letters in fixed text go out as %XX UTF-8, existing %XX escapes stay.
+// Values inserted into an address are the caller's to encode with UrlEncode. Addresses and bodies are never
+// logged, since they may carry player names or keys.
 
 #include <chrono>
 #include <condition_variable>

@@ -1,10 +1,15 @@
 #include "engine/net/Url.h"
 
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <new>
+
 namespace th {
 
 namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
 
 bool IsAsciiAlnum(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -23,21 +28,17 @@ bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-void AppendEscaped(std::string& out, unsigned char c) {
-    out += '%';
-    out += kHex[c >> 4];
-    out += kHex[c & 0x0F];
-}
-
-char ToLowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (ToLowerAscii(s[i]) != prefix[i]) return false;
-    return true;
+// curl_easy_escape keeps exactly RFC 3986's unreserved characters and writes uppercase hex; it needs no
+// handle (the argument is ignored since curl 7.82) and takes at most INT_MAX bytes at a time.
+void AppendEscaped(std::string& out, std::string_view s) {
+    while (!s.empty()) {
+        size_t chunk = std::min<size_t>(s.size(), INT_MAX);
+        std::unique_ptr<char, decltype(&curl_free)> escaped(
+            curl_easy_escape(nullptr, s.data(), static_cast<int>(chunk)), &curl_free);
+        if (!escaped) throw std::bad_alloc();
+        out += escaped.get();
+        s.remove_prefix(chunk);
+    }
 }
 
 }  // namespace
@@ -45,48 +46,32 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 std::string UrlEncode(std::string_view s) {
     std::string out;
     out.reserve(s.size() * 3);
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        if (IsUnreserved(c))
-            out += ch;
-        else
-            AppendEscaped(out, c);
-    }
+    AppendEscaped(out, s);
     return out;
 }
 
 std::string EncodeUri(std::string_view url) {
     std::string out;
     out.reserve(url.size() + url.size() / 2);
-    for (size_t i = 0; i < url.size(); ++i) {
-        auto c = static_cast<unsigned char>(url[i]);
-        bool escape = c == '%' && i + 2 < url.size() && IsHexDigit(url[i + 1]) && IsHexDigit(url[i + 2]);
-        if (IsUnreserved(c) || IsReserved(c) || escape)
-            out += url[i];
-        else
-            AppendEscaped(out, c);
+    size_t i = 0;
+    while (i < url.size()) {
+        auto keep = [&](size_t at) {
+            auto c = static_cast<unsigned char>(url[at]);
+            bool escape =
+                c == '%' && at + 2 < url.size() && IsHexDigit(url[at + 1]) && IsHexDigit(url[at + 2]);
+            return IsUnreserved(c) || IsReserved(c) || escape;
+        };
+        size_t start = i;
+        if (keep(i)) {
+            while (i < url.size() && keep(i)) ++i;
+            out.append(url.substr(start, i - start));
+        } else {
+            // Everything in this run is outside the unreserved set, so curl escapes all of it.
+            while (i < url.size() && !keep(i)) ++i;
+            AppendEscaped(out, url.substr(start, i - start));
+        }
     }
     return out;
-}
-
-bool IsSafeHttpUrl(std::string_view url) {
-    size_t schemeLength = 0;
-    if (StartsWithNoCase(url, "http://"))
-        schemeLength = 7;
-    else if (StartsWithNoCase(url, "https://"))
-        schemeLength = 8;
-    else
-        return false;
-    // The authority must name a host: "http:///path" or "http://:80/" would leave the choice to the library.
-    std::string_view authority = url.substr(schemeLength);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
-    if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    if (authority.empty()) return false;
-    if (authority.front() == '[') {
-        size_t close = authority.find(']');
-        return close != std::string_view::npos && close > 1;
-    }
-    return authority.front() != ':';
 }
 
 }  // namespace th

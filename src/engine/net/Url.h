@@ -1,6 +1,7 @@
 #pragma once
-// Address helpers for HTTP requests: percent-encoding of inserted values and whole addresses, and the
-// check that keeps every fetch on http:// or https://.
+// Percent-encoding for HTTP requests: of values inserted into an address or a form, and of whole
+// addresses. The escapes themselves are libcurl's (curl_easy_escape). Whether an address may be fetched
+// at all is the one address rule of engine/core/WebAddress.h.
 
 #include <string>
 #include <string_view>
@@ -17,10 +18,5 @@ std::string UrlEncode(std::string_view s);
 // (non-ASCII letters, spaces, controls, a lone "%") becomes %XX. Values already passed through
 // UrlEncode are left as they are, so encoding twice changes nothing.
 std::string EncodeUri(std::string_view url);
-
-// True for an http:// or https:// address (scheme in any case) with a non-empty host. Everything else
-// (file://, ftp://, a bare path, an empty setting) is refused, so that no setting can make the game read
-// local files or talk other protocols.
-bool IsSafeHttpUrl(std::string_view url);
 
 }  // namespace th

@@ -1,6 +1,7 @@
 #include "engine/ui/UiEvent.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/OperationCall.h"
 #include "engine/core/Scene.h"
 
 namespace th {
@@ -8,26 +9,6 @@ namespace th {
 namespace {
 
 const std::string kSetActive = "SetActive";
-
-// The kinds an explicit argument may feed, in order of preference: an integer also fits a float operation.
-std::vector<ArgKind> KindsForArg(const Json& arg) {
-    if (arg.is_number_integer()) return {ArgKind::Int, ArgKind::Float};
-    if (arg.is_number_float()) return {ArgKind::Float};
-    if (arg.is_boolean()) return {ArgKind::Bool};
-    if (arg.is_string()) return {ArgKind::String};
-    throw DataError("\"arg\" must be an integer, a number, true or false, or a string, got " +
-                    JsonKindName(arg));
-}
-
-std::string KindsOffered(const TypeInfo& type, const std::string& op) {
-    std::string out;
-    for (const auto& o : type.operations) {
-        if (o.name != op) continue;
-        if (!out.empty()) out += " or ";
-        out += ArgKindName(o.arg);
-    }
-    return out;
-}
 
 UiBinding ReadOne(const Json& b, RefResolver& resolver, ArgKind dynamicKind) {
     if (!b.is_object()) throw DataError("expected {\"target\", \"call\", \"arg\"?}, got " + JsonKindName(b));
@@ -60,40 +41,20 @@ UiBinding ReadOne(const Json& b, RefResolver& resolver, ArgKind dynamicKind) {
         return out;
     }
 
-    size_t dot = out.call.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == out.call.size())
+    CallAddress address = ParseCallAddress(out.call);
+    if (address.typeName.empty() || address.member.empty() || !address.entityPath.empty())
         throw DataError("\"call\" must be \"Type.Operation\" or \"SetActive\", got '" + out.call + "'");
-    std::string typeName = out.call.substr(0, dot);
-    out.operation = out.call.substr(dot + 1);
-    const TypeInfo* type = SceneTypes(target.scene()).Find(typeName);
-    if (!type) throw DataError("unknown component type '" + typeName + "'");
+    out.operation = address.member;
+    const TypeInfo* type = SceneTypes(target.scene()).Find(address.typeName);
+    if (!type) throw DataError("unknown component type '" + address.typeName + "'");
     Component* comp = target.GetComponent(*type);
-    if (!comp) throw DataError("entity '" + target.Path() + "' has no " + typeName + " component");
-    if (!type->FindOperation(out.operation))
-        throw DataError("type '" + typeName + "' has no operation '" + out.operation + "'");
+    if (!comp) throw DataError("entity '" + target.Path() + "' has no " + address.typeName + " component");
+    ResolvedCall call = ResolveCall(*type, out.operation, hasArg ? &b["arg"] : nullptr, dynamicKind);
     out.component = RefOf(*comp);
-
-    std::vector<ArgKind> wanted;
-    if (hasArg)
-        wanted = KindsForArg(b["arg"]);
-    else if (dynamicKind != ArgKind::None)
-        wanted = {dynamicKind, ArgKind::None};
-    else
-        wanted = {ArgKind::None};
-    for (ArgKind k : wanted) {
-        const OperationInfo* op = type->FindOperation(out.operation, k);
-        if (!op) continue;
-        out.kind = k;
-        if (hasArg) out.arg = ConvertArg(*op, b["arg"]);
-        out.dynamic = !hasArg && k != ArgKind::None;
-        return out;
-    }
-    std::string given = hasArg ? std::string(ArgKindName(wanted.front()))
-                               : (dynamicKind != ArgKind::None ? std::string(ArgKindName(dynamicKind)) +
-                                                                     " (the event's value) or no argument"
-                                                               : std::string("no argument"));
-    throw DataError("operation '" + out.call + "' takes " + KindsOffered(*type, out.operation) +
-                    "; this binding passes " + given);
+    out.kind = call.op->arg;
+    out.arg = std::move(call.arg);
+    out.dynamic = call.takesEventValue;
+    return out;
 }
 
 }  // namespace

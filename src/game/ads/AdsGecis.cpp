@@ -3,6 +3,7 @@
 #include "engine/ads/AdsClient.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/ads/AdsAccess.h"
+#include "game/state/SettingKeys.h"
 
 namespace th {
 
@@ -28,7 +29,7 @@ void AdsGecis::LoadInterstitialAd() {
     }
     AdRequest request;
     request.keywords = {kKeyword};
-    client->LoadInterstitial(AdUnitId(engine(), "interstitialAdUnitId", id_Android), request,
+    client->LoadInterstitial(AdUnitId(engine(), settings::kInterstitialAdUnitId, id_Android), request,
                              OnMainThread(*this, &AdsGecis::OnAdLoaded));
 }
 

@@ -3,13 +3,14 @@
 #include "engine/ads/AdsClient.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/ads/AdsAccess.h"
+#include "game/state/SettingKeys.h"
 
 namespace th {
 
 void BannerRaklam2::Start() {
     isShowed = false;
     if (AdsClient* client = FindAdsClient(engine())) {
-        banner = client->CreateBannerView(AdUnitId(engine(), "topBannerAdUnitId", idAndroid),
+        banner = client->CreateBannerView(AdUnitId(engine(), settings::kTopBannerAdUnitId, idAndroid),
                                           AdSize::Banner(), AdPosition::Top);
         banner->LoadAd(AdRequest{});
     }

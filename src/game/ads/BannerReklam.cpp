@@ -3,14 +3,15 @@
 #include "engine/ads/AdsClient.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/ads/AdsAccess.h"
+#include "game/state/SettingKeys.h"
 
 namespace th {
 
 void BannerReklam::Start() {
     isShowed = false;
     if (AdsClient* client = FindAdsClient(engine())) {
-        banner = client->CreateBannerView(AdUnitId(engine(), "bannerAdUnitId", idAndroid), AdSize::Banner(),
-                                          adPos);
+        banner = client->CreateBannerView(AdUnitId(engine(), settings::kBannerAdUnitId, idAndroid),
+                                          AdSize::Banner(), adPos);
         banner->LoadAd(AdRequest{});
     }
     isShowed = true;

@@ -8,6 +8,7 @@
 #include "engine/store/PrefStore.h"
 #include "game/ads/AdsAccess.h"
 #include "game/state/Keys.h"
+#include "game/state/SettingKeys.h"
 
 namespace th {
 
@@ -33,7 +34,7 @@ void odulluReklam::LoadRewardedAd() {
     }
     AdRequest request;
     request.keywords = {kKeyword};
-    client->LoadRewarded(AdUnitId(engine(), "rewardedAdUnitId", id), request,
+    client->LoadRewarded(AdUnitId(engine(), settings::kRewardedAdUnitId, id), request,
                          OnMainThread(*this, &odulluReklam::OnAdLoaded));
 }
 

@@ -2,12 +2,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/net/Settings.h"
+#include "game/state/SettingKeys.h"
 
 namespace th {
 
 namespace {
 
-constexpr const char* kStoreSetting = "appStoreUrl";
 constexpr const char* kRatePath = "/store/apps/details?id=com.Velmora.Zorvane&hl=en_US&gl=US";
 constexpr const char* kMorePath = "/store/apps/developer?id=Velmora&hl=en_US&gl=US";
 
@@ -23,10 +23,10 @@ void Networking::More() {
 
 void Networking::OpenStore(const std::string& pathAndQuery) {
     // An engine without the settings service (a bare test engine) uses the settings' defaults.
-    const Settings* settings = engine().systems().Find<Settings>();
-    std::string store = settings ? settings->Get(kStoreSetting) : Settings().Get(kStoreSetting);
+    const Settings* given = engine().systems().Find<Settings>();
+    std::string store = given ? given->Get(settings::kAppStoreUrl) : settings::kAppStoreDefault;
     if (store.empty()) {
-        LogWarning("Store link not opened: no appStoreUrl in settings.json");
+        LogWarning(std::string("Store link not opened: no ") + settings::kAppStoreUrl + " in settings.json");
         return;
     }
     engine().OpenURL(store + pathAndQuery);

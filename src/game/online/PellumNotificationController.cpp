@@ -9,6 +9,7 @@
 #include "engine/net/Settings.h"
 #include "engine/push/PushClient.h"
 #include "engine/ui/Text.h"
+#include "game/state/SettingKeys.h"
 
 namespace th {
 
@@ -35,8 +36,8 @@ std::string NoticeOf(const std::string& text) {
 }  // namespace
 
 void PellumNotificationController::Awake() {
-    const Settings* settings = engine().systems().Find<Settings>();
-    webServer = settings ? settings->Get(kServerSetting) : std::string();
+    const Settings* given = engine().systems().Find<Settings>();
+    webServer = given ? given->Get(settings::kNotificationServerUrl) : std::string();
 }
 
 void PellumNotificationController::Start() {
@@ -91,8 +92,8 @@ void PellumNotificationController::OnButtonSendDelayedMessage() {
 Routine PellumNotificationController::SendDelayedMessage() {
     HttpClient* http = engine().systems().Find<HttpClient>();
     if (webServer.empty() || !http) {
-        LogError(std::string("Error: Failed to Send Message.\nFrom web server: no ") + kServerSetting +
-                 " in the settings");
+        LogError(std::string("Error: Failed to Send Message.\nFrom web server: no ") +
+                 settings::kNotificationServerUrl + " in the settings");
         co_return;
     }
     std::shared_ptr<HttpRequest> request = http->PostForm(webServer + kScript, {{"recipient", kTopic}});

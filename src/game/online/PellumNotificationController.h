@@ -28,7 +28,6 @@ struct PushMessage;
 
 class PellumNotificationController : public Component {
 public:
-    static constexpr const char* kServerSetting = "notificationServerUrl";
     static constexpr const char* kScript = "/PushNotificationsTutorial/SendNotificationWithDelay.php";
     static constexpr const char* kTopic = "/topics/all";
 

@@ -6,6 +6,7 @@
 #include "engine/net/Url.h"
 #include "engine/store/PrefStore.h"
 #include "game/state/Keys.h"
+#include "game/state/SettingKeys.h"
 
 namespace th {
 
@@ -45,11 +46,11 @@ std::shared_ptr<HttpRequest> RegistrationService::SendUpdate(Engine& engine) {
 std::shared_ptr<HttpRequest> RegistrationService::Send(Engine& engine, const char* what,
                                                        std::string (*address)(const std::string&,
                                                                               const PrefStore&)) {
-    const Settings* settings = engine.systems().Find<Settings>();
-    std::string base = settings ? settings->Get(kBaseUrlSetting) : std::string();
+    const Settings* given = engine.systems().Find<Settings>();
+    std::string base = given ? given->Get(settings::kRegistrationBaseUrl) : std::string();
     if (base.empty()) {
-        engine.log().Warning(std::string("Registration ") + what + " not sent: no " + kBaseUrlSetting +
-                             " in settings.json");
+        engine.log().Warning(std::string("Registration ") + what + " not sent: no " +
+                             settings::kRegistrationBaseUrl + " in settings.json");
         return nullptr;
     }
     HttpClient* http = engine.systems().Find<HttpClient>();

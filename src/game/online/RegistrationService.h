@@ -20,8 +20,6 @@ class PrefStore;
 
 class RegistrationService {
 public:
-    static constexpr const char* kBaseUrlSetting = "registrationBaseUrl";
-
     // The full addresses, from the saved names and figures.
     static std::string SignUpAddress(const std::string& base, const PrefStore& prefs);
     static std::string UpdateAddress(const std::string& base, const PrefStore& prefs);

@@ -1,4 +1,5 @@
 # Sources of src/game/state
 list(APPEND GAME_SOURCES
   state/SteeringModes.cpp
+  state/SettingKeys.cpp
 )

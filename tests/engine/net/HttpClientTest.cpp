@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "../core/WebAddressCases.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 
@@ -342,6 +343,22 @@ TEST_F(HttpClientTest, OverlongBodyFails) {
     PollUntilDone(roomy, *fits);
     EXPECT_TRUE(fits->Result().ok);
     EXPECT_EQ(fits->Result().body.size(), 64u * 1024u);
+}
+
+TEST_F(HttpClientTest, FetchesNothingThatBreaksTheAddressRule) {
+    th::HttpClient client(log);
+    for (const auto& c : th::test::kWebAddressCases) {
+        if (c.full) continue;
+        SCOPED_TRACE(c.url);
+        log.TakeCaptured();
+        auto request = client.Get(c.url);
+        client.Poll();
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_FALSE(request->Result().ok);
+        EXPECT_NE(request->Result().error.find("refused"), std::string::npos) << request->Result().error;
+        EXPECT_TRUE(log.Contains(c.problem)) << c.problem;
+    }
+    EXPECT_EQ(client.InFlight(), 0u);
 }
 
 TEST_F(HttpClientTest, RefusesAddressesThatAreNotHttp) {

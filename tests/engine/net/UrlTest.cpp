@@ -59,41 +59,4 @@ TEST(EncodeUri, IsIdempotent) {
     EXPECT_EQ(th::EncodeUri(once), once);
 }
 
-TEST(IsSafeHttpUrl, AcceptsOnlyHttpAndHttpsWithAHost) {
-    struct Case {
-        const char* url;
-        bool safe;
-    };
-    const Case cases[] = {
-        {"http://example.com", true},
-        {"https://example.com/path?q=1", true},
-        {"HTTP://Example.com", true},
-        {"HtTpS://example.com", true},
-        {"http://127.0.0.1:8080/", true},
-        {"http://[::1]:8080/", true},
-        {"http://user@host/", true},
-        {"", false},
-        {"http://", false},
-        {"https://", false},
-        {"http:///etc/passwd", false},
-        {"http://?q", false},
-        {"http://#f", false},
-        {"http://:80/", false},
-        {"http://user@/", false},
-        {"http://[]/", false},
-        {"http:/example.com", false},
-        {"http:example.com", false},
-        {"file:///etc/passwd", false},
-        {"FILE:///etc/passwd", false},
-        {"ftp://example.com", false},
-        {"gopher://example.com", false},
-        {"javascript:alert(1)", false},
-        {"//example.com", false},
-        {"example.com", false},
-        {" http://example.com", false},
-        {"httpx://example.com", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(th::IsSafeHttpUrl(c.url), c.safe) << "url: " << c.url;
-}
-
 }  // namespace

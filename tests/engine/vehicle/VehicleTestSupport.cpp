@@ -38,7 +38,7 @@ void KeepKnownComponents(Json& entity, const TypeRegistry& types, std::set<std::
 
 void CopyKnown(const std::filesystem::path& from, const std::filesystem::path& to, const TypeRegistry& types,
                std::set<std::string>& dropped) {
-    Json j = SceneLibrary::ParseJsonFile(from);
+    Json j = ReadJsonFile(from);
     if (j.contains("entity")) KeepKnownComponents(j["entity"], types, dropped);
     if (j.contains("entities"))
         for (Json& e : j["entities"]) KeepKnownComponents(e, types, dropped);

@@ -1,0 +1,208 @@
+#include "engine/core/JsonReader.h"
+
+#include <utility>
+#include <vector>
+
+namespace th {
+
+namespace {
+
+// "LINE:COLUMN" (both from 1) of the byte at `offset`.
+std::string LineColumn(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    size_t line = 1, lineStart = 0;
+    for (size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return std::to_string(line) + ":" + std::to_string(offset - lineStart + 1);
+}
+
+// `s` with control characters and bytes that are not UTF-8 written as \xNN: the parser quotes what it
+// last read, and a log line must stay valid text (dumps turn it into JSON).
+std::string Printable(std::string_view s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool valid = length > 0 && i + length <= s.size() && !(length == 1 && (c < 0x20 || c == 0x7F));
+        for (size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(s[i + k]) >> 6) == 0x2;
+        if (valid) {
+            out.append(s.substr(i, length));
+            i += length;
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The parser's own words without its exception tag and its own position ("[json.exception.parse_error.101]
+// parse error at line 3, column 27: syntax error ..." becomes "syntax error ...").
+std::string Detail(const std::string& what) {
+    std::string_view s = what;
+    if (size_t tag = s.find("] "); s.rfind("[json.exception.", 0) == 0 && tag != std::string_view::npos)
+        s.remove_prefix(tag + 2);
+    if (s.rfind("parse error", 0) == 0)
+        if (size_t colon = s.find(": "); colon != std::string_view::npos) s.remove_prefix(colon + 2);
+    return Printable(s);
+}
+
+// The offset of the first "[" or "{" that opens level `depth` + 1, skipping strings and comments; the
+// parser gives no position when the builder below stops it for depth.
+size_t FirstBracketDeeperThan(std::string_view text, int depth) {
+    int level = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            size_t end = text.find("*/", i + 2);
+            i = end == std::string_view::npos ? text.size() : end + 1;
+        } else if (c == '[' || c == '{') {
+            if (++level > depth) return i;
+        } else if (c == ']' || c == '}') {
+            --level;
+        }
+    }
+    return text.size();
+}
+
+// Builds the document from the parser's events, refusing to open a level beyond the limit and keeping
+// the position and words of the first error.
+class DomBuilder : public nlohmann::json_sax<Json> {
+public:
+    DomBuilder(Json& root, int maxDepth) : root_(root), maxDepth_(maxDepth) {}
+
+    bool null() override { return Put(nullptr) != nullptr; }
+    bool boolean(bool v) override { return Put(v) != nullptr; }
+    bool number_integer(number_integer_t v) override { return Put(v) != nullptr; }
+    bool number_unsigned(number_unsigned_t v) override { return Put(v) != nullptr; }
+    bool number_float(number_float_t v, const string_t&) override { return Put(v) != nullptr; }
+    bool string(string_t& v) override { return Put(std::move(v)) != nullptr; }
+    bool binary(binary_t&) override { return false; }  // never produced by text
+
+    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool key(string_t& k) override {
+        key_ = &(*open_.back())[k];
+        return true;
+    }
+    bool end_object() override {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool end_array() override {
+        open_.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::detail::exception& ex) override {
+        errorAt_ = position;
+        // out_of_range.406 is a number beyond what a double holds ("1e400").
+        error_ = ex.id == 406 ? "number out of range: " + Printable(lastToken)
+                              : "malformed JSON: " + Detail(ex.what());
+        return false;
+    }
+
+    bool tooDeep() const { return tooDeep_; }
+    const std::string& error() const { return error_; }
+    size_t errorAt() const { return errorAt_; }
+
+private:
+    bool Open(Json container) {
+        if (static_cast<int>(open_.size()) >= maxDepth_) {
+            tooDeep_ = true;
+            return false;
+        }
+        Json* placed = Put(std::move(container));
+        open_.push_back(placed);
+        return true;
+    }
+
+    // Where the value goes: the root, the end of the open list, or the open object's last key. Pointers
+    // to open containers stay valid because a container only grows while it is the innermost one.
+    Json* Put(Json value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        *key_ = std::move(value);
+        return key_;
+    }
+
+    Json& root_;
+    int maxDepth_;
+    std::vector<Json*> open_;
+    Json* key_ = nullptr;
+    bool tooDeep_ = false;
+    std::string error_;
+    size_t errorAt_ = 0;
+};
+
+}  // namespace
+
+Json ParseJsonText(std::string_view text, const std::string& where, const JsonLimits& limits) {
+    Json root;
+    DomBuilder builder(root, limits.maxDepth);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, /*strict=*/true,
+                             /*ignore_comments=*/true);
+    } catch (const Json::exception& e) {
+        throw DataError(where + ": malformed JSON: " + Detail(e.what()));
+    }
+    if (ok) return root;
+    if (builder.tooDeep())
+        throw DataError(where + ":" + LineColumn(text, FirstBracketDeeperThan(text, limits.maxDepth)) +
+                        ": nested deeper than " + std::to_string(limits.maxDepth) + " levels");
+    // The parser counts the characters it has read, the offending one included.
+    size_t at = builder.errorAt();
+    throw DataError(where + ":" + LineColumn(text, at == 0 ? 0 : at - 1) + ": " + builder.error());
+}
+
+Json ReadJsonFile(const std::filesystem::path& file, const JsonLimits& limits) {
+    std::string text, why;
+    if (!ReadTextFile(file, text, why, limits.maxBytes))
+        throw DataError(file.string() + ": cannot be read (" + why + ")");
+    return ParseJsonText(text, file.string(), limits);
+}
+
+std::string JsonKindName(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
+    }
+}
+
+}  // namespace th
