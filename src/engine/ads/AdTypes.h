@@ -2,12 +2,11 @@
 // The small values of the ads client: formats, banner positions and sizes, requests, load errors,
 // response info and rewards. Errors and response info have a text form for log lines.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/ui/UiEnum.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace th {
 
@@ -17,16 +16,18 @@ const char* AdFormatName(AdFormat format);
 
 // Where a banner sits on the screen.
 enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
-inline constexpr std::array<const char*, 7> kAdPositionNames = {
-    "Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"};
 
 template <>
-struct FieldTraits<AdPosition> {
-    static std::string Name() { return "ad position"; }
-    static Json ToJson(const AdPosition& v) { return EnumNameToJson(static_cast<int>(v), kAdPositionNames); }
-    static void FromJson(AdPosition& v, const Json& j, RefResolver&) {
-        v = static_cast<AdPosition>(ReadEnumByName(j, kAdPositionNames));
-    }
+struct EnumNames<AdPosition> {
+    using P = AdPosition;
+    static constexpr EnumEntry kEntries[] = {EnumEntry::Of("Top", P::Top),
+                                             EnumEntry::Of("Bottom", P::Bottom),
+                                             EnumEntry::Of("TopLeft", P::TopLeft),
+                                             EnumEntry::Of("TopRight", P::TopRight),
+                                             EnumEntry::Of("BottomLeft", P::BottomLeft),
+                                             EnumEntry::Of("BottomRight", P::BottomRight),
+                                             EnumEntry::Of("Center", P::Center)};
+    static constexpr bool kDumpedByName = true;
 };
 
 // A banner's size in points (reference pixels of the interface, scaled with it on screen).

@@ -568,7 +568,7 @@ void AdsClient::BuildOverlay(Vec2 screen, std::vector<OverlayItem>& out) const {
         std::shared_ptr<BannerView> v = weak.lock();
         if (!v || !v->visible() || !v->loaded()) continue;
         Rect box = BannerRect(*v, screen);
-        std::string name = std::string("banner.") + kAdPositionNames[static_cast<size_t>(v->position())];
+        std::string name = std::string("banner.") + EnumName(v->position());
         out.push_back(Fill(box, {0.08f, 0.08f, 0.08f, 1}, name));
         const OverlayImage& image = *v->creative_->image;
         out.push_back(Picture(Fit(box, image.width, image.height), v->creative_->image, name + ".creative"));

@@ -54,6 +54,25 @@ void FieldTraits<uint32_t>::FromJson(uint32_t& v, const Json& j, RefResolver&) {
     v = m;
 }
 
+int32_t ReadEnumValue(const Json& j, std::span<const EnumEntry> entries) {
+    for (const auto& e : entries) {
+        if (j.is_string() && j.get<std::string>() == e.name) return e.value;
+        if (j.is_number_integer() && j.get<int64_t>() == e.value) return e.value;
+    }
+    std::string all;
+    for (const auto& e : entries)
+        all += std::string(all.empty() ? "" : ", ") + e.name + " (" + std::to_string(e.value) + ")";
+    throw DataError("expected one of " + all + ", got " +
+                    (j.is_string() || j.is_number_integer() ? j.dump() : JsonKindName(j)));
+}
+
+Json EnumValueToJson(int32_t value, std::span<const EnumEntry> entries, bool byName) {
+    if (byName)
+        for (const auto& e : entries)
+            if (e.value == value) return e.name;
+    return value;
+}
+
 namespace {
 void ReadFloats(const Json& j, float* out, size_t n, const char* what) {
     for (size_t i = 0; i < n; ++i) out[i] = JsonToFloat(j[i], what);

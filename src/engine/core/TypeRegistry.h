@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -224,16 +225,49 @@ struct FieldTraits<Ref<C>> {
     static void FromJson(Ref<C>& c, const Json& j, RefResolver& r);
 };
 
-// Enumerations are stored as their integer values.
+// Enumerations register their names and values: every enum used as a field specializes EnumNames next to
+// its declaration,
+//
+//     template <>
+//     struct EnumNames<LightType> {
+//         static constexpr EnumEntry kEntries[] = {EnumEntry::Of("Directional", LightType::Directional),
+//         ...}; static constexpr bool kDumpedByName = false;  // dumps write the number
+//     };
+//
+// and a field of a type without one does not compile. Scene files and scripts write the name or the
+// number; anything else (a number that names no value, `"cameraMode": 42`) is refused with the list of
+// names, so `check` catches it instead of leaving a component in a state no code handles.
+struct EnumEntry {
+    const char* name;
+    int32_t value;
+    template <class E>
+    static constexpr EnumEntry Of(const char* name, E value) {
+        return {name, static_cast<int32_t>(value)};
+    }
+};
+template <class E>
+struct EnumNames;
+
+// The value `j` names among `entries` (by name or by number); throws DataError listing them.
+int32_t ReadEnumValue(const Json& j, std::span<const EnumEntry> entries);
+Json EnumValueToJson(int32_t value, std::span<const EnumEntry> entries, bool byName);
+// The registered name of `value`; "" when it has none.
+template <class E>
+const char* EnumName(E value) {
+    for (const auto& e : EnumNames<E>::kEntries)
+        if (e.value == static_cast<int32_t>(value)) return e.name;
+    return "";
+}
+
 template <class E>
 requires std::is_enum_v<E>
 struct FieldTraits<E> {
     static std::string Name() { return "enum"; }
-    static Json ToJson(const E& v) { return static_cast<int32_t>(v); }
-    static void FromJson(E& v, const Json& j, RefResolver& r) {
-        int32_t i = 0;
-        FieldTraits<int32_t>::FromJson(i, j, r);
-        v = static_cast<E>(i);
+    static Json ToJson(const E& v) {
+        return EnumValueToJson(static_cast<int32_t>(v), EnumNames<E>::kEntries, EnumNames<E>::kDumpedByName);
+    }
+    static void FromJson(E& v, const Json& j, RefResolver&) {
+        v = static_cast<E>(ReadEnumValue(j, EnumNames<E>::kEntries));
     }
 };
 
@@ -291,6 +325,19 @@ public:
     template <class F>
     TypeBuilder& State(std::string name, F T::*member) {
         AddField(std::move(name), member, false);
+        return *this;
+    }
+    // The same for a member of a data base of T (a field table shared by two components).
+    template <class F, class B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>) TypeBuilder& Field(std::string name,
+                                                                                  F B::*member) {
+        AddField(std::move(name), static_cast<F T::*>(member), true);
+        return *this;
+    }
+    template <class F, class B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>) TypeBuilder& State(std::string name,
+                                                                                  F B::*member) {
+        AddField(std::move(name), static_cast<F T::*>(member), false);
         return *this;
     }
     // A public setting kept behind a getter and a setter, so that every write (scene file, script) goes

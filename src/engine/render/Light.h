@@ -2,12 +2,21 @@
 // A light. Its enabled flag switches it (the truck's headlights are switched this way).
 
 #include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace th {
 
 class TypeRegistry;
 
 enum class LightType : int32_t { Directional = 0, Spot = 1, Point = 2 };
+
+template <>
+struct EnumNames<LightType> {
+    static constexpr EnumEntry kEntries[] = {EnumEntry::Of("Directional", LightType::Directional),
+                                             EnumEntry::Of("Spot", LightType::Spot),
+                                             EnumEntry::Of("Point", LightType::Point)};
+    static constexpr bool kDumpedByName = false;
+};
 
 class Light : public Component {
 public:

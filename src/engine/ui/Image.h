@@ -3,12 +3,11 @@
 // rating bar). The fill amount is kept within 0..1 on every write, so a value above the maximum shows a
 // full bar and a negative one an empty bar.
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/ui/UiEnum.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace th {
 
@@ -17,15 +16,13 @@ class TypeRegistry;
 // How the fill amount cuts the image: from the left (origin 0) or right (1), from the bottom (0) or top
 // (1), or as a sweep around the centre starting at the top (origin 0) or bottom (1).
 enum class FillMethod { Horizontal, Vertical, Radial360 };
-inline constexpr std::array<const char*, 3> kFillMethodNames = {"Horizontal", "Vertical", "Radial360"};
 
 template <>
-struct FieldTraits<FillMethod> {
-    static std::string Name() { return "fill method"; }
-    static Json ToJson(const FillMethod& v) { return EnumNameToJson(static_cast<int>(v), kFillMethodNames); }
-    static void FromJson(FillMethod& v, const Json& j, RefResolver&) {
-        v = static_cast<FillMethod>(ReadEnumByName(j, kFillMethodNames));
-    }
+struct EnumNames<FillMethod> {
+    static constexpr EnumEntry kEntries[] = {EnumEntry::Of("Horizontal", FillMethod::Horizontal),
+                                             EnumEntry::Of("Vertical", FillMethod::Vertical),
+                                             EnumEntry::Of("Radial360", FillMethod::Radial360)};
+    static constexpr bool kDumpedByName = true;
 };
 
 class Image : public Component {

@@ -3,12 +3,11 @@
 // enabled exactly while the input is empty); the renderer draws enabled labels of active entities in the
 // rectangle of their RectTransform.
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/ui/UiEnum.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace th {
 
@@ -25,19 +24,17 @@ enum class TextAlignment {
     LowerCenter,
     LowerRight,
 };
-inline constexpr std::array<const char*, 9> kTextAlignmentNames = {
-    "UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
-    "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
 
 template <>
-struct FieldTraits<TextAlignment> {
-    static std::string Name() { return "text alignment"; }
-    static Json ToJson(const TextAlignment& v) {
-        return EnumNameToJson(static_cast<int>(v), kTextAlignmentNames);
-    }
-    static void FromJson(TextAlignment& v, const Json& j, RefResolver&) {
-        v = static_cast<TextAlignment>(ReadEnumByName(j, kTextAlignmentNames));
-    }
+struct EnumNames<TextAlignment> {
+    using A = TextAlignment;
+    static constexpr EnumEntry kEntries[] = {
+        EnumEntry::Of("UpperLeft", A::UpperLeft),       EnumEntry::Of("UpperCenter", A::UpperCenter),
+        EnumEntry::Of("UpperRight", A::UpperRight),     EnumEntry::Of("MiddleLeft", A::MiddleLeft),
+        EnumEntry::Of("MiddleCenter", A::MiddleCenter), EnumEntry::Of("MiddleRight", A::MiddleRight),
+        EnumEntry::Of("LowerLeft", A::LowerLeft),       EnumEntry::Of("LowerCenter", A::LowerCenter),
+        EnumEntry::Of("LowerRight", A::LowerRight)};
+    static constexpr bool kDumpedByName = true;
 };
 
 class Text : public Component {

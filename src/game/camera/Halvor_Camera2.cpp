@@ -105,7 +105,7 @@ bool Halvor_Camera2::Occluding(const Vec3& /*targetFollow*/) {
 
 void Halvor_Camera2::Register(TypeRegistry& types) {
     auto type = types.Register<Halvor_Camera2>("Halvor_Camera2");
-    Steps::RegisterFields(type, true);
+    RegisterFields(type, true);
     Steps::RegisterOperations(type);
 }
 

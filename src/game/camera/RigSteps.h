@@ -40,9 +40,6 @@ public:
     static void Drag(Rig& rig, float dx, float dy, float divisor);
     static void Collision(Rig& rig, const th::Collision& collision);
 
-    // The fields of both rigs, in declaration order. `chaseIsSetting` makes TPSDistance and TPSHeight
-    // scene settings instead of internal state.
-    static void RegisterFields(TypeBuilder<Rig>& type, bool chaseIsSetting);
     static void RegisterOperations(TypeBuilder<Rig>& type);
 
     // A framing routine: counts `seconds` of frame time down, one step per frame, then ends.

@@ -103,7 +103,7 @@ bool TruckCam::Occluding(const Vec3& /*targetFollow*/) {
 
 void TruckCam::Register(TypeRegistry& types) {
     auto type = types.Register<TruckCam>("TruckCam");
-    Steps::RegisterFields(type, false);
+    RegisterFields(type, false);
     Steps::RegisterOperations(type);
 }
 

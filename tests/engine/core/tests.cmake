@@ -1,6 +1,7 @@
 # Core alone: these tests link th_core and nothing else of ours (no Bullet, GL, SQLite or curl).
 timberhaul_test(test_engine_core LINK th_core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/EngineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EnumFieldTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JsonReaderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LogTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MathTest.cpp

@@ -1,6 +1,8 @@
 // Behaviour both rig classes share (views, orbit, shake, framing routines), run against each class.
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "RigFixture.h"
@@ -35,6 +37,31 @@ class RigStepsTest : public RigFixture<Rig> {};
 
 using RigTypes = testing::Types<TruckCam, Halvor_Camera2>;
 TYPED_TEST_SUITE(RigStepsTest, RigTypes);
+
+// Scene files name a view or give its number; a number that is no view fails the load (and `check`)
+// instead of leaving the rig following nothing.
+TYPED_TEST(RigStepsTest, SceneFilesSetOnlyViewsThatExist) {
+    struct Case {
+        const char* mode;
+        int view;  // -1: refused
+    };
+    const Case cases[] = {{"\"TOP\"", 5}, {"4", 4},   {"0", 0},       {"42", -1},
+                          {"6", -1},      {"-1", -1}, {"\"top\"", -1}};
+    auto file = std::filesystem::path(testing::TempDir()) / "rig_mode.json";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::ofstream(file) << R"({"entities": [{"name": "Rig", "components": [{"type": ")"
+                            << RigName<TypeParam>() << R"(", "cameraMode": )" << c.mode << "}]}]}";
+        if (c.view < 0) {
+            EXPECT_THROW(this->engine->LoadSceneFileNow(file, 1), DataError);
+            continue;
+        }
+        this->engine->LoadSceneFileNow(file, 1);
+        auto* rig = this->engine->scene()->Find("Rig")->template GetComponent<TypeParam>();
+        EXPECT_EQ(static_cast<int>(rig->cameraMode), c.view);
+    }
+    std::filesystem::remove(file);
+}
 
 TYPED_TEST(RigStepsTest, CreationFindsTheLensAndAddsCameraDirectionAhead) {
     ASSERT_TRUE(this->rig->thisCam);
