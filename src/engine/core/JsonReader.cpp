@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Log.h"
+
 namespace th {
 
 namespace {
@@ -19,30 +21,6 @@ std::string LineColumn(std::string_view text, size_t offset) {
     return std::to_string(line) + ":" + std::to_string(offset - lineStart + 1);
 }
 
-// `s` with control characters and bytes that are not UTF-8 written as \xNN: the parser quotes what it
-// last read, and a log line must stay valid text (dumps turn it into JSON).
-std::string Printable(std::string_view s) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool valid = length > 0 && i + length <= s.size() && !(length == 1 && (c < 0x20 || c == 0x7F));
-        for (size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(s[i + k]) >> 6) == 0x2;
-        if (valid) {
-            out.append(s.substr(i, length));
-            i += length;
-        } else {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-            ++i;
-        }
-    }
-    return out;
-}
-
 // The parser's own words without its exception tag and its own position ("[json.exception.parse_error.101]
 // parse error at line 3, column 27: syntax error ..." becomes "syntax error ...").
 std::string Detail(const std::string& what) {
@@ -51,7 +29,7 @@ std::string Detail(const std::string& what) {
         s.remove_prefix(tag + 2);
     if (s.rfind("parse error", 0) == 0)
         if (size_t colon = s.find(": "); colon != std::string_view::npos) s.remove_prefix(colon + 2);
-    return Printable(s);
+    return OutsideText(s);
 }
 
 // The offset of the first "[" or "{" that opens level `depth` + 1, skipping strings and comments; the
@@ -110,7 +88,7 @@ public:
                      const nlohmann::detail::exception& ex) override {
         errorAt_ = position;
         // out_of_range.406 is a number beyond what a double holds ("1e400").
-        error_ = ex.id == 406 ? "number out of range: " + Printable(lastToken)
+        error_ = ex.id == 406 ? "number out of range: " + OutsideText(lastToken)
                               : "malformed JSON: " + Detail(ex.what());
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 
 namespace th {
 
@@ -63,7 +64,7 @@ int32_t ReadEnumValue(const Json& j, std::span<const EnumEntry> entries) {
     for (const auto& e : entries)
         all += std::string(all.empty() ? "" : ", ") + e.name + " (" + std::to_string(e.value) + ")";
     throw DataError("expected one of " + all + ", got " +
-                    (j.is_string() || j.is_number_integer() ? j.dump() : JsonKindName(j)));
+                    (j.is_string() || j.is_number_integer() ? OutsideText(j.dump(), 120) : JsonKindName(j)));
 }
 
 Json EnumValueToJson(int32_t value, std::span<const EnumEntry> entries, bool byName) {
