@@ -1,10 +1,9 @@
 #include "app/ScenarioRunner.h"
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <limits>
 #include <ostream>
-#include <set>
-#include <sstream>
 
 #include "engine/core/OperationCall.h"
 #include "engine/core/SceneLibrary.h"
@@ -25,10 +24,15 @@ struct ExpectFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// One step never runs more frames than this (about 46 hours at 60 Hz), so a typo cannot hang a run.
+constexpr int64_t kMaxFrames = 10'000'000;
+// The default float tolerance of "expect", relative to the larger magnitude (and at least absolute).
+constexpr double kDefaultTolerance = 1e-4;
+
 // Resolves references written by scripts: absolute paths in the current scene.
 class SceneResolver : public RefResolver {
 public:
-    SceneResolver(Engine& e) : engine_(e) {}
+    explicit SceneResolver(Engine& e) : engine_(e) {}
     Entity& ResolveEntity(const std::string& path) override {
         Entity* e = engine_.scene() ? engine_.scene()->Find(path) : nullptr;
         if (!e) throw DataError("no entity at path '" + path + "'");
@@ -40,51 +44,127 @@ private:
     Engine& engine_;
 };
 
-bool NumbersClose(const Json& a, const Json& b) {
-    double x = a.get<double>(), y = b.get<double>();
-    return std::fabs(x - y) <= 1e-4 * std::max(1.0, std::max(std::fabs(x), std::fabs(y)));
+// Integers compare exactly; a float (in the dump or the script) compares within the tolerance. The
+// actual value decides: an integer in the game is never "close enough" to another integer.
+bool NumbersMatch(const Json& actual, const Json& expected, double tolerance) {
+    if (actual.is_number_integer())
+        return expected.is_number_integer() ? actual == expected
+                                            : actual.get<double>() == expected.get<double>();
+    double x = actual.get<double>(), y = expected.get<double>();
+    return std::fabs(x - y) <= tolerance * std::max({1.0, std::fabs(x), std::fabs(y)});
 }
 
-// Deep comparison where numbers compare within a small relative tolerance (floats pass through JSON).
-bool JsonMatches(const Json& actual, const Json& expected) {
-    if (actual.is_number() && expected.is_number()) return NumbersClose(actual, expected);
+// Deep comparison; an expected object needs only the keys it names.
+bool JsonMatches(const Json& actual, const Json& expected, double tolerance) {
+    if (actual.is_number() && expected.is_number()) return NumbersMatch(actual, expected, tolerance);
     if (actual.is_array() && expected.is_array()) {
         if (actual.size() != expected.size()) return false;
         for (size_t i = 0; i < actual.size(); ++i)
-            if (!JsonMatches(actual[i], expected[i])) return false;
+            if (!JsonMatches(actual[i], expected[i], tolerance)) return false;
         return true;
     }
     if (actual.is_object() && expected.is_object()) {
         for (auto it = expected.begin(); it != expected.end(); ++it)
-            if (!actual.contains(it.key()) || !JsonMatches(actual[it.key()], it.value())) return false;
+            if (!actual.contains(it.key()) || !JsonMatches(actual[it.key()], it.value(), tolerance))
+                return false;
         return true;
     }
     return actual == expected;
 }
 
 std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    std::string cur;
+    std::vector<std::string> out(1);
     for (char c : s) {
-        if (c == sep) {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
+        if (c == sep)
+            out.emplace_back();
+        else
+            out.back() += c;
     }
-    out.push_back(cur);
     return out;
 }
 
-const std::set<std::string> kStepKinds = {"prefs", "load",   "frames",    "seconds", "timescale",  "random",
-                                          "call",  "arg",    "set",       "value",   "press",      "type",
-                                          "text",  "axis",   "key",       "drag",    "delta",      "release",
-                                          "dump",  "expect", "autopilot", "timeout", "screenshot", "comment"};
+int64_t IntegerIn(const Json& j, int64_t low, int64_t high, const std::string& what) {
+    if (!j.is_number_integer() || (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT64_MAX)) ||
+        j.get<int64_t>() < low || j.get<int64_t>() > high)
+        throw ScriptError(what);
+    return j.get<int64_t>();
+}
+
+double NumberIn(const Json& j, double low, double high, const std::string& what) {
+    if (!j.is_number() || !(j.get<double>() >= low && j.get<double>() <= high)) throw ScriptError(what);
+    return j.get<double>();
+}
+
+float FloatOf(const Json& j, const std::string& what) {
+    return static_cast<float>(
+        NumberIn(j, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), what));
+}
 
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {}
+
+const std::vector<ScenarioRunner::StepKind>& ScenarioRunner::StepKinds() {
+    static const std::vector<StepKind> kinds = {
+        {"prefs", {}, &ScenarioRunner::Prefs},
+        {"load", {}, &ScenarioRunner::Load},
+        {"frames", {}, &ScenarioRunner::Frames},
+        {"seconds", {}, &ScenarioRunner::Seconds},
+        {"timescale", {}, &ScenarioRunner::TimeScale},
+        {"random", {}, &ScenarioRunner::Random},
+        {"call", {"arg"}, &ScenarioRunner::Call},
+        {"set", {"value"}, &ScenarioRunner::Set},
+        {"press", {}, &ScenarioRunner::Press},
+        {"type", {"text"}, &ScenarioRunner::Type},
+        {"axis", {}, &ScenarioRunner::Axis},
+        {"key", {}, &ScenarioRunner::Key},
+        {"drag", {"delta"}, &ScenarioRunner::Drag},
+        {"release", {}, &ScenarioRunner::Release},
+        {"autopilot", {"timeout"}, &ScenarioRunner::Autopilot},
+        {"screenshot", {}, &ScenarioRunner::Screenshot},
+        {"dump", {}, &ScenarioRunner::DumpStep},
+        {"expect", {"tolerance"}, &ScenarioRunner::Expect},
+    };
+    return kinds;
+}
+
+const ScenarioRunner::StepKind& ScenarioRunner::KindOf(const Json& step) {
+    if (!step.is_object() || step.empty()) throw ScriptError("a step is an object such as {\"frames\": 10}");
+    const auto& kinds = StepKinds();
+    auto find = [&](const std::string& key) {
+        return std::find_if(kinds.begin(), kinds.end(), [&](const StepKind& k) { return key == k.name; });
+    };
+    const StepKind* kind = nullptr;
+    for (auto it = step.begin(); it != step.end(); ++it) {
+        auto k = find(it.key());
+        if (k == kinds.end()) continue;
+        if (kind)
+            throw ScriptError("a step has exactly one kind; this one has \"" + std::string(kind->name) +
+                              "\" and \"" + it.key() + "\"");
+        kind = &*k;
+    }
+    for (auto it = step.begin(); it != step.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "comment" || find(key) != kinds.end()) continue;
+        if (kind &&
+            std::any_of(kind->extras.begin(), kind->extras.end(), [&](const char* e) { return key == e; }))
+            continue;
+        // A key some other kind takes: name the mix-up rather than calling it unknown.
+        for (const auto& k : kinds)
+            for (const char* e : k.extras)
+                if (key == e)
+                    throw ScriptError(
+                        "\"" + key + "\" belongs to a \"" + k.name + "\" step" +
+                        (kind ? std::string(", not to \"") + kind->name + "\"" : std::string()));
+        throw ScriptError("unknown step key \"" + key + "\"");
+    }
+    if (!kind) {
+        std::string all;
+        for (const auto& k : kinds) all += std::string(all.empty() ? "" : ", ") + k.name;
+        throw ScriptError("a step needs one of: " + all);
+    }
+    return *kind;
+}
 
 int ScenarioRunner::RunFile(const std::filesystem::path& file, std::optional<uint64_t> seedOverride) {
     Json script;
@@ -104,12 +184,9 @@ int ScenarioRunner::Run(const Json& script, std::optional<uint64_t> seedOverride
         for (auto it = script.begin(); it != script.end(); ++it)
             if (it.key() != "dt" && it.key() != "seed" && it.key() != "steps" && it.key() != "comment")
                 throw ScriptError("unknown script key \"" + it.key() + "\"");
-        if (script.contains("dt")) {
-            if (!script["dt"].is_number() || script["dt"].get<double>() <= 0 ||
-                script["dt"].get<double>() > 1)
-                throw ScriptError("\"dt\" must be a number of seconds in (0, 1]");
-            dt_ = script["dt"].get<float>();
-        }
+        if (script.contains("dt"))
+            dt_ = static_cast<float>(
+                NumberIn(script["dt"], 1e-6, 1, "\"dt\" must be a number of seconds in (0, 1]"));
         uint64_t seed = 1;
         if (script.contains("seed")) {
             if (!script["seed"].is_number_unsigned())
@@ -128,16 +205,25 @@ int ScenarioRunner::Run(const Json& script, std::optional<uint64_t> seedOverride
     const Json& steps = script["steps"];
     for (stepIndex_ = 0; stepIndex_ < steps.size(); ++stepIndex_) {
         const Json& step = steps[stepIndex_];
-        stepName_ = step.is_object() && !step.empty() ? step.begin().key() : std::string("?");
+        // Messages name the step by its kind, or by its first key when it has none.
+        std::string name = step.is_object() && !step.empty() ? step.begin().key() : std::string("?");
+        if (step.is_object())
+            for (const auto& k : StepKinds())
+                if (step.contains(k.name)) {
+                    name = k.name;
+                    break;
+                }
         try {
-            RunStep(step);
+            const StepKind& kind = KindOf(step);
+            name = kind.name;
+            (this->*kind.run)(step);
         } catch (const ExpectFailed& e) {
-            lastError_ = "step " + std::to_string(stepIndex_) + " (expect): " + e.what();
+            lastError_ = "step " + std::to_string(stepIndex_) + " (" + name + "): " + e.what();
             engine_.log().Error(lastError_);
             PrefStore::Of(engine_).Save();
             return 1;
         } catch (const std::exception& e) {
-            lastError_ = "step " + std::to_string(stepIndex_) + " (" + stepName_ + "): " + e.what();
+            lastError_ = "step " + std::to_string(stepIndex_) + " (" + name + "): " + e.what();
             engine_.log().Error(lastError_);
             PrefStore::Of(engine_).Save();
             return 2;
@@ -147,8 +233,8 @@ int ScenarioRunner::Run(const Json& script, std::optional<uint64_t> seedOverride
     return 0;
 }
 
-void ScenarioRunner::Advance(int frames) {
-    for (int i = 0; i < frames; ++i) {
+void ScenarioRunner::Advance(int64_t frames) {
+    for (int64_t i = 0; i < frames; ++i) {
         if (frame)
             frame(dt_);
         else
@@ -161,16 +247,14 @@ Component& ScenarioRunner::ComponentAt(const std::string& address, std::string& 
     Scene* scene = engine_.scene();
     if (!scene) throw ScriptError("no scene is loaded");
     CallAddress parts = ParseCallAddress(address);
-    const std::string& entityPath = parts.entityPath;
-    const std::string& typeName = parts.typeName;
     rest = parts.member;
-    const TypeInfo* type = engine_.types().Find(typeName);
-    if (!type) throw ScriptError("unknown component type '" + typeName + "'");
-    if (!entityPath.empty()) {
-        Entity* e = scene->Find(entityPath);
-        if (!e) throw ScriptError("no entity at path '" + entityPath + "'");
+    const TypeInfo* type = engine_.types().Find(parts.typeName);
+    if (!type) throw ScriptError("unknown component type '" + parts.typeName + "'");
+    if (!parts.entityPath.empty()) {
+        Entity* e = scene->Find(parts.entityPath);
+        if (!e) throw ScriptError("no entity at path '" + parts.entityPath + "'");
         Component* c = e->GetComponent(*type);
-        if (!c) throw ScriptError("entity '" + entityPath + "' has no " + typeName);
+        if (!c) throw ScriptError("entity '" + parts.entityPath + "' has no " + parts.typeName);
         return *c;
     }
     Component* found = nullptr;
@@ -181,11 +265,20 @@ Component& ScenarioRunner::ComponentAt(const std::string& address, std::string& 
                 found = c.get();
                 ++count;
             }
-    if (count == 0) throw ScriptError("the scene has no " + typeName);
+    if (count == 0) throw ScriptError("the scene has no " + parts.typeName);
     if (count > 1)
-        throw ScriptError("the scene has " + std::to_string(count) + " components of type " + typeName +
+        throw ScriptError("the scene has " + std::to_string(count) + " components of type " + parts.typeName +
                           "; name one by its entity path");
     return *found;
+}
+
+Entity& ScenarioRunner::EntityAt(const Json& step, const char* key) {
+    Scene* scene = engine_.scene();
+    if (!scene) throw ScriptError("no scene is loaded");
+    if (!step[key].is_string()) throw ScriptError(std::string("\"") + key + "\" takes an entity path");
+    Entity* e = scene->Find(step[key].get<std::string>());
+    if (!e) throw ScriptError("no entity at path '" + step[key].get<std::string>() + "'");
+    return *e;
 }
 
 Json ScenarioRunner::DumpFields(const std::string& address) {
@@ -224,195 +317,212 @@ Json ScenarioRunner::Dump(const std::string& source) {
                       "' (prefs, log, active, fields:TYPE, fields:PATH/TYPE)");
 }
 
-void ScenarioRunner::RunStep(const Json& step) {
-    if (!step.is_object() || step.empty()) throw ScriptError("a step is an object such as {\"frames\": 10}");
-    for (auto it = step.begin(); it != step.end(); ++it)
-        if (!kStepKinds.count(it.key())) throw ScriptError("unknown step key \"" + it.key() + "\"");
-    Scene* scene = engine_.scene();
+// ---- the steps, in the order of the table ----
 
-    if (step.contains("prefs")) {
-        const Json& p = step["prefs"];
-        if (!p.is_object()) throw ScriptError("\"prefs\" must be an object of keys and values");
-        for (auto it = p.begin(); it != p.end(); ++it) {
-            if (it->is_number_integer()) {
-                int64_t v = it->get<int64_t>();
-                if (v < INT32_MIN || v > INT32_MAX)
-                    throw ScriptError("pref " + it.key() + " is out of the 32-bit range");
-                PrefStore::Of(engine_).SetInt(it.key(), static_cast<int32_t>(v));
-            } else if (it->is_string()) {
-                PrefStore::Of(engine_).SetString(it.key(), it->get<std::string>());
-            } else {
-                throw ScriptError("pref " + it.key() + " must be an integer or a string");
-            }
-        }
-    } else if (step.contains("load")) {
-        if (!step["load"].is_number_integer()) throw ScriptError("\"load\" takes a scene index");
-        engine_.LoadSceneNow(step["load"].get<int>());
-        Advance(1);
-    } else if (step.contains("frames")) {
-        if (!step["frames"].is_number_integer() || step["frames"].get<int64_t>() < 0)
-            throw ScriptError("\"frames\" takes a non-negative integer");
-        Advance(step["frames"].get<int>());
-    } else if (step.contains("seconds")) {
-        if (!step["seconds"].is_number() || step["seconds"].get<double>() < 0)
-            throw ScriptError("\"seconds\" takes a non-negative number");
-        Advance(static_cast<int>(std::lround(step["seconds"].get<double>() / dt_)));
-    } else if (step.contains("timescale")) {
-        if (!step["timescale"].is_number() || step["timescale"].get<double>() < 0)
-            throw ScriptError("\"timescale\" takes a non-negative number");
-        engine_.time().timeScale = step["timescale"].get<float>();
-    } else if (step.contains("random")) {
-        const Json& r = step["random"];
-        if (!r.is_array()) throw ScriptError("\"random\" takes a list of integers");
-        std::vector<int> values;
-        for (const Json& v : r) {
-            if (!v.is_number_integer()) throw ScriptError("\"random\" takes a list of integers");
-            values.push_back(v.get<int>());
-        }
-        engine_.random().Force(values);
-    } else if (step.contains("call")) {
-        if (!step["call"].is_string())
-            throw ScriptError("\"call\" takes \"Type.Operation\" or \"Path/Type.Operation\"");
-        std::string opName;
-        Component& c = ComponentAt(step["call"].get<std::string>(), opName);
-        if (opName.empty()) throw ScriptError("\"call\" needs an operation after the type");
-        ResolvedCall call = ResolveCall(c.type(), opName, step.contains("arg") ? &step["arg"] : nullptr);
-        call.op->call(c, call.arg);
-    } else if (step.contains("set")) {
-        if (!step["set"].is_string() || !step.contains("value"))
-            throw ScriptError(
-                "\"set\" takes \"Type::value\", \"Type.field\" or \"Path/Type.field\" and a \"value\"");
-        std::string address = step["set"].get<std::string>();
-        size_t colons = address.find("::");
-        try {
-            if (colons != std::string::npos) {
-                const TypeInfo* type = engine_.types().Find(address.substr(0, colons));
-                if (!type) throw ScriptError("unknown component type '" + address.substr(0, colons) + "'");
-                const StaticValueInfo* s = type->FindStatic(address.substr(colons + 2));
-                if (!s)
-                    throw ScriptError(type->name + " has no process-wide value '" +
-                                      address.substr(colons + 2) + "'");
-                s->set(step["value"]);
-            } else {
-                std::string fieldName;
-                Component& c = ComponentAt(address, fieldName);
-                const FieldInfo* f = c.type().FindField(fieldName);
-                if (!f) throw ScriptError(c.TypeName() + " has no field '" + fieldName + "'");
-                SceneResolver resolver(engine_);
-                f->set(c, step["value"], resolver);
-            }
-        } catch (const DataError& e) {
-            throw ScriptError(address + ": " + e.what());
-        }
-    } else if (step.contains("axis")) {
-        const Json& a = step["axis"];
-        if (!a.is_object()) throw ScriptError("\"axis\" takes an object of axis names and values");
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            if (!it->is_number()) throw ScriptError("axis " + it.key() + " takes a number");
-            engine_.input().SetAxis(it.key(), it->get<float>());
-        }
-    } else if (step.contains("key")) {
-        const Json& k = step["key"];
-        if (!k.is_object()) throw ScriptError("\"key\" takes an object of key names and true/false");
-        for (auto it = k.begin(); it != k.end(); ++it) {
-            if (!it->is_boolean()) throw ScriptError("key " + it.key() + " takes true or false");
-            engine_.input().SetKey(it.key(), it->get<bool>());
-        }
-    } else if (step.contains("press") || step.contains("type") || step.contains("drag") ||
-               step.contains("release")) {
-        RunPointerStep(step);
-    } else if (step.contains("autopilot")) {
-        if (!step["autopilot"].is_string())
-            throw ScriptError("\"autopilot\" takes a mode such as \"deliver\"");
-        float timeout = step.contains("timeout") ? step["timeout"].get<float>() : 600.0f;
-        if (!autopilot) throw ScriptError("this build has no autopilot");
-        if (!autopilot(step["autopilot"].get<std::string>(), timeout))
-            throw ExpectFailed("the autopilot did not finish \"" + step["autopilot"].get<std::string>() +
-                               "\" within " + std::to_string(timeout) + " s");
-    } else if (step.contains("screenshot")) {
-        if (!step["screenshot"].is_string())
-            throw ScriptError("\"screenshot\" takes a file name without extension");
-        std::string name = step["screenshot"].get<std::string>();
-        if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-            throw ScriptError("screenshot names are plain file names");
-        if (screenshot) {
-            if (!screenshot(name)) throw ScriptError("screenshot " + name + " could not be written");
+void ScenarioRunner::Prefs(const Json& step) {
+    const Json& p = step["prefs"];
+    if (!p.is_object()) throw ScriptError("\"prefs\" must be an object of keys and values");
+    for (auto it = p.begin(); it != p.end(); ++it) {
+        if (it->is_number_integer()) {
+            auto v = IntegerIn(*it, INT32_MIN, INT32_MAX, "pref " + it.key() + " is out of the 32-bit range");
+            PrefStore::Of(engine_).SetInt(it.key(), static_cast<int32_t>(v));
+        } else if (it->is_string()) {
+            PrefStore::Of(engine_).SetString(it.key(), it->get<std::string>());
         } else {
-            engine_.log().Info("screenshot " + name + " skipped (no window)");
+            throw ScriptError("pref " + it.key() + " must be an integer or a string");
         }
-    } else if (step.contains("dump")) {
-        const Json& d = step["dump"];
-        if (!d.is_array()) throw ScriptError("\"dump\" takes a list of sources");
-        Json line = Json::object();
-        line["step"] = stepIndex_;
-        line["scene"] = engine_.currentSceneIndex();
-        line["frame"] = engine_.time().frameCount;
-        line["time"] = FloatToJson(static_cast<float>(engine_.time().time));
-        for (const Json& s : d) {
-            if (!s.is_string()) throw ScriptError("\"dump\" sources are strings");
-            line[s.get<std::string>()] = Dump(s.get<std::string>());
-            if (s.get<std::string>() == "log") engine_.log().TakeCaptured();
-        }
-        out_ << line.dump() << "\n";
-        out_.flush();
-    } else if (step.contains("expect")) {
-        const Json& e = step["expect"];
-        if (!e.is_object()) throw ScriptError("\"expect\" takes an object of dotted paths and values");
-        for (auto it = e.begin(); it != e.end(); ++it) {
-            std::vector<std::string> parts = Split(it.key(), '.');
-            Json cur = Dump(parts[0]);
-            std::string walked = parts[0];
-            for (size_t i = 1; i < parts.size(); ++i) {
-                const std::string& p = parts[i];
-                if (cur.is_object() && cur.contains(p)) {
-                    cur = cur[p];
-                } else if (cur.is_array() && !p.empty() && std::all_of(p.begin(), p.end(), ::isdigit) &&
-                           std::stoul(p) < cur.size()) {
-                    cur = cur[std::stoul(p)];
-                } else {
-                    throw ExpectFailed(it.key() + ": " + walked + " has no '" + p + "'");
-                }
-                walked += "." + p;
-            }
-            if (!JsonMatches(cur, it.value()))
-                throw ExpectFailed(it.key() + ": expected " + it.value().dump() + ", got " + cur.dump());
-        }
-    } else {
-        throw ScriptError(
-            "a step needs one of: prefs, load, frames, seconds, timescale, random, call, set, press, "
-            "type, axis, key, drag, release, autopilot, screenshot, dump, expect");
     }
-    (void)scene;
 }
 
-void ScenarioRunner::RunPointerStep(const Json& step) {
-    Scene* scene = engine_.scene();
-    if (!scene) throw ScriptError("no scene is loaded");
-    auto entityAt = [&](const char* key) -> Entity& {
-        if (!step[key].is_string()) throw ScriptError(std::string("\"") + key + "\" takes an entity path");
-        Entity* e = scene->Find(step[key].get<std::string>());
-        if (!e) throw ScriptError("no entity at path '" + step[key].get<std::string>() + "'");
-        return *e;
-    };
-    // A widget that is not interactable (or hidden) ignores the player: that is not a script error.
-    if (step.contains("press")) {
-        PressButton(entityAt("press"));
-    } else if (step.contains("type")) {
-        Entity& e = entityAt("type");
-        if (!step.contains("text") || !step["text"].is_string())
-            throw ScriptError("\"type\" needs a \"text\" string");
-        TypeInto(e, step["text"].get<std::string>());
-    } else if (step.contains("drag")) {
-        Entity& e = entityAt("drag");
-        const Json& d = step.contains("delta") ? step["delta"] : Json();
-        if (!d.is_array() || d.size() != 2 || !d[0].is_number() || !d[1].is_number())
-            throw ScriptError("\"drag\" needs a \"delta\": [x, y] in pixels, y upward");
-        scene->Service<UiEventSystem>().DragOn(e, {d[0].get<float>(), d[1].get<float>()});
-    } else {
-        const Json& b = step["release"];
-        if (!b.is_number_integer() || b.get<int>() < 0 || b.get<int>() > 2)
-            throw ScriptError("\"release\" takes a pointer button: 0, 1 or 2");
-        scene->Service<UiEventSystem>().Release(b.get<int>());
+void ScenarioRunner::Load(const Json& step) {
+    auto index = IntegerIn(step["load"], INT32_MIN, INT32_MAX, "\"load\" takes a scene index");
+    engine_.LoadSceneNow(static_cast<int>(index));
+    Advance(1);
+}
+
+void ScenarioRunner::Frames(const Json& step) {
+    Advance(IntegerIn(step["frames"], 0, kMaxFrames,
+                      "\"frames\" takes an integer from 0 to " + std::to_string(kMaxFrames)));
+}
+
+void ScenarioRunner::Seconds(const Json& step) {
+    double seconds =
+        NumberIn(step["seconds"], 0, kMaxFrames * double(dt_),
+                 "\"seconds\" takes a number from 0 to " + std::to_string(kMaxFrames) + " frames");
+    Advance(std::llround(seconds / dt_));
+}
+
+void ScenarioRunner::TimeScale(const Json& step) {
+    engine_.time().timeScale =
+        static_cast<float>(NumberIn(step["timescale"], 0, 100, "\"timescale\" takes a number from 0 to 100"));
+}
+
+void ScenarioRunner::Random(const Json& step) {
+    const Json& r = step["random"];
+    const std::string what = "\"random\" takes a list of 32-bit integers";
+    if (!r.is_array()) throw ScriptError(what);
+    std::vector<int> values;
+    for (const Json& v : r) values.push_back(static_cast<int>(IntegerIn(v, INT32_MIN, INT32_MAX, what)));
+    engine_.random().Force(values);
+}
+
+void ScenarioRunner::Call(const Json& step) {
+    if (!step["call"].is_string())
+        throw ScriptError("\"call\" takes \"Type.Operation\" or \"Path/Type.Operation\"");
+    std::string opName;
+    Component& c = ComponentAt(step["call"].get<std::string>(), opName);
+    if (opName.empty()) throw ScriptError("\"call\" needs an operation after the type");
+    ResolvedCall call = ResolveCall(c.type(), opName, step.contains("arg") ? &step["arg"] : nullptr);
+    call.op->call(c, call.arg);
+}
+
+void ScenarioRunner::Set(const Json& step) {
+    if (!step["set"].is_string() || !step.contains("value"))
+        throw ScriptError(
+            "\"set\" takes \"Type::value\", \"Type.field\" or \"Path/Type.field\" and a \"value\"");
+    std::string address = step["set"].get<std::string>();
+    size_t colons = address.find("::");
+    try {
+        if (colons != std::string::npos) {
+            const TypeInfo* type = engine_.types().Find(address.substr(0, colons));
+            if (!type) throw ScriptError("unknown component type '" + address.substr(0, colons) + "'");
+            const StaticValueInfo* s = type->FindStatic(address.substr(colons + 2));
+            if (!s)
+                throw ScriptError(type->name + " has no process-wide value '" + address.substr(colons + 2) +
+                                  "'");
+            s->set(step["value"]);
+        } else {
+            std::string fieldName;
+            Component& c = ComponentAt(address, fieldName);
+            const FieldInfo* f = c.type().FindField(fieldName);
+            if (!f) throw ScriptError(c.TypeName() + " has no field '" + fieldName + "'");
+            SceneResolver resolver(engine_);
+            f->set(c, step["value"], resolver);
+        }
+    } catch (const DataError& e) {
+        throw ScriptError(address + ": " + e.what());
+    }
+}
+
+// A widget that is not interactable (or hidden) ignores the player: that is not a script error.
+void ScenarioRunner::Press(const Json& step) {
+    PressButton(EntityAt(step, "press"));
+}
+
+void ScenarioRunner::Type(const Json& step) {
+    Entity& e = EntityAt(step, "type");
+    if (!step.contains("text") || !step["text"].is_string())
+        throw ScriptError("\"type\" needs a \"text\" string");
+    TypeInto(e, step["text"].get<std::string>());
+}
+
+void ScenarioRunner::Axis(const Json& step) {
+    const Json& a = step["axis"];
+    if (!a.is_object()) throw ScriptError("\"axis\" takes an object of axis names and values");
+    for (auto it = a.begin(); it != a.end(); ++it)
+        engine_.input().SetAxis(it.key(), FloatOf(*it, "axis " + it.key() + " takes a number"));
+}
+
+void ScenarioRunner::Key(const Json& step) {
+    const Json& k = step["key"];
+    if (!k.is_object()) throw ScriptError("\"key\" takes an object of key names and true/false");
+    for (auto it = k.begin(); it != k.end(); ++it) {
+        if (!it->is_boolean()) throw ScriptError("key " + it.key() + " takes true or false");
+        engine_.input().SetKey(it.key(), it->get<bool>());
+    }
+}
+
+void ScenarioRunner::Drag(const Json& step) {
+    Entity& e = EntityAt(step, "drag");
+    const std::string what = "\"drag\" needs a \"delta\": [x, y] in pixels, y upward";
+    const Json& d = step.contains("delta") ? step["delta"] : Json();
+    if (!d.is_array() || d.size() != 2) throw ScriptError(what);
+    engine_.scene()->Service<UiEventSystem>().DragOn(e, {FloatOf(d[0], what), FloatOf(d[1], what)});
+}
+
+void ScenarioRunner::Release(const Json& step) {
+    if (!engine_.scene()) throw ScriptError("no scene is loaded");
+    auto button = IntegerIn(step["release"], 0, 2, "\"release\" takes a pointer button: 0, 1 or 2");
+    engine_.scene()->Service<UiEventSystem>().Release(static_cast<int>(button));
+}
+
+void ScenarioRunner::Autopilot(const Json& step) {
+    if (!step["autopilot"].is_string()) throw ScriptError("\"autopilot\" takes a mode such as \"deliver\"");
+    float timeout = 600;
+    if (step.contains("timeout"))
+        timeout = static_cast<float>(
+            NumberIn(step["timeout"], 1e-3, 86400, "\"timeout\" takes a number of seconds up to 86400"));
+    if (!autopilot) throw ScriptError("this build has no autopilot");
+    const std::string mode = step["autopilot"].get<std::string>();
+    if (!autopilot(mode, timeout))
+        throw ExpectFailed("the autopilot did not finish \"" + mode + "\" within " + std::to_string(timeout) +
+                           " s");
+}
+
+void ScenarioRunner::Screenshot(const Json& step) {
+    if (!step["screenshot"].is_string())
+        throw ScriptError("\"screenshot\" takes a file name without extension");
+    std::string name = step["screenshot"].get<std::string>();
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+        throw ScriptError("screenshot names are plain file names");
+    if (!screenshot) {
+        engine_.log().Info("screenshot " + name + " skipped (no window)");
+        return;
+    }
+    if (!screenshot(name)) throw ScriptError("screenshot " + name + " could not be written");
+}
+
+void ScenarioRunner::DumpStep(const Json& step) {
+    const Json& d = step["dump"];
+    if (!d.is_array()) throw ScriptError("\"dump\" takes a list of sources");
+    Json line = Json::object();
+    line["step"] = stepIndex_;
+    line["scene"] = engine_.currentSceneIndex();
+    line["frame"] = engine_.time().frameCount;
+    line["time"] = FloatToJson(static_cast<float>(engine_.time().time));
+    for (const Json& s : d) {
+        if (!s.is_string()) throw ScriptError("\"dump\" sources are strings");
+        line[s.get<std::string>()] = Dump(s.get<std::string>());
+        if (s.get<std::string>() == "log") engine_.log().TakeCaptured();
+    }
+    out_ << line.dump() << "\n";
+    out_.flush();
+}
+
+void ScenarioRunner::Expect(const Json& step) {
+    const Json& e = step["expect"];
+    if (!e.is_object()) throw ScriptError("\"expect\" takes an object of dotted paths and values");
+    double tolerance = kDefaultTolerance;
+    if (step.contains("tolerance"))
+        tolerance = NumberIn(step["tolerance"], 0, 1e9, "\"tolerance\" takes a non-negative number");
+    for (auto it = e.begin(); it != e.end(); ++it) {
+        std::vector<std::string> parts = Split(it.key(), '.');
+        Json cur = Dump(parts[0]);
+        std::string walked = parts[0];
+        bool unwrittenPref = false;
+        for (size_t i = 1; i < parts.size(); ++i) {
+            const std::string& p = parts[i];
+            if (cur.is_object() && cur.contains(p)) {
+                cur = cur[p];
+            } else if (cur.is_array() && !p.empty() && p.size() < 10 &&
+                       std::all_of(p.begin(), p.end(), ::isdigit) && std::stoul(p) < cur.size()) {
+                cur = cur[std::stoul(p)];
+            } else if (walked == "prefs" && parts.size() == 2) {
+                unwrittenPref = true;  // the store reads a key never written as 0 or ""
+                break;
+            } else {
+                throw ExpectFailed(it.key() + ": " + walked + " has no '" + p + "'");
+            }
+            walked += "." + p;
+        }
+        if (unwrittenPref) {
+            const Json& v = it.value();
+            if ((v.is_number_integer() && v == 0) || v == "") continue;
+            throw ExpectFailed(it.key() + ": expected " + v.dump() +
+                               ", got nothing (the key was never written)");
+        }
+        if (!JsonMatches(cur, it.value(), tolerance))
+            throw ExpectFailed(it.key() + ": expected " + it.value().dump() + ", got " + cur.dump());
     }
 }
 

@@ -3,6 +3,14 @@
 // calls, field writes, forced random draws, the autopilot, dumps and expectations. Dumps are the only
 // output (one JSON object a line on `out`); everything else goes to the log.
 //
+// A step is an object with exactly one kind ({"frames": 10}) and only the keys that kind allows beside
+// it ({"call": "Type.Op", "arg": 3}; "comment" is allowed everywhere). The kinds, their keys and their
+// handlers are one table (StepKinds in ScenarioRunner.cpp).
+//
+// "expect" compares integers exactly and floats within a tolerance: |actual - expected| <=
+// t * max(1, |actual|, |expected|), with t = 1e-4 unless the step gives "tolerance". An integer store key
+// that was never written reads 0 (and a string one ""), as the store itself reads it.
+//
 // Exit status of Run: 0 all steps passed, 1 an expectation failed, 2 the script itself is wrong (the
 // message names the step).
 
@@ -10,6 +18,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
@@ -37,17 +46,44 @@ public:
     Json Dump(const std::string& source);
 
 private:
-    void RunStep(const Json& step);
-    void Advance(int frames);
+    struct StepKind {
+        const char* name;
+        // Keys the step may have beside its kind and "comment".
+        std::vector<const char*> extras;
+        void (ScenarioRunner::*run)(const Json& step);
+    };
+    static const std::vector<StepKind>& StepKinds();
+    // The step's one kind; throws when it has none, several, or a key its kind does not take.
+    static const StepKind& KindOf(const Json& step);
+
+    void Prefs(const Json& step);
+    void Load(const Json& step);
+    void Frames(const Json& step);
+    void Seconds(const Json& step);
+    void TimeScale(const Json& step);
+    void Random(const Json& step);
+    void Call(const Json& step);
+    void Set(const Json& step);
+    void Press(const Json& step);
+    void Type(const Json& step);
+    void Axis(const Json& step);
+    void Key(const Json& step);
+    void Drag(const Json& step);
+    void Release(const Json& step);
+    void Autopilot(const Json& step);
+    void Screenshot(const Json& step);
+    void DumpStep(const Json& step);
+    void Expect(const Json& step);
+
+    void Advance(int64_t frames);
     Component& ComponentAt(const std::string& address, std::string& rest);
+    Entity& EntityAt(const Json& step, const char* key);
     Json DumpFields(const std::string& address);
-    void RunPointerStep(const Json& step);
 
     Engine& engine_;
     std::ostream& out_;
     float dt_ = 1.0f / 60.0f;
     size_t stepIndex_ = 0;
-    std::string stepName_;
     std::string lastError_;
 };
 

@@ -228,6 +228,81 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{R"({"dt": -1, "steps": []})", "\"dt\" must be"},
         BadScript{R"([1, 2])", "a script is an object"}));
 
+// A step has exactly one kind, and only the keys its kind takes: a second kind was once dropped silently.
+TEST_F(ScenarioRunnerTest, AStepWithTwoKindsOrAForeignKeyIsAScriptError) {
+    struct Case {
+        const char* step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"frames": 1, "expect": {"fields:Counter.total": 0}})",
+         "step 1 (frames): a step has exactly one kind; this one has \"expect\" and \"frames\""},
+        {R"({"load": 1, "call": "Counter.Bump"})",
+         "a step has exactly one kind; this one has \"call\" and \"load\""},
+        {R"({"frames": 1, "arg": 2})",
+         "step 1 (frames): \"arg\" belongs to a \"call\" step, not to \"frames\""},
+        {R"({"arg": 2})", "step 1 (arg): \"arg\" belongs to a \"call\" step"},
+        {R"({"comment": "nothing to do"})", "a step needs one of: prefs, load, frames"},
+        {R"({"expect": {"fields:Counter.total": 0}, "tolerence": 1})", "unknown step key \"tolerence\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const auto before = engine->time().frameCount;
+        EXPECT_EQ(Run(std::string(R"({"steps": [{"load": 1}, )") + c.step + "]}"), 2);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(engine->time().frameCount, before + 1) << "a refused step runs no part of itself";
+    }
+}
+
+// Integers compare exactly (money is counted, not measured); floats within the tolerance; an integer
+// store key never written reads 0, as the store reads it.
+TEST_F(ScenarioRunnerTest, ExpectComparesIntegersExactlyAndFloatsWithinATolerance) {
+    struct Case {
+        const char* expect;
+        int status;
+    };
+    const Case cases[] = {
+        {R"({"prefs.Dolar": 25952})", 0},
+        {R"({"prefs.Dolar": 25952.0})", 0},
+        {R"({"prefs.Dolar": 25950})", 1},
+        {R"({"prefs.Big": 2000000000})", 0},
+        {R"({"prefs.Big": 2000150000})", 1},
+        {R"({"prefs.Never": 0})", 0},
+        {R"({"prefs.Never": ""})", 0},
+        {R"({"prefs.Never": 1})", 1},
+        {R"({"prefs.Name": "Kuzey"})", 0},
+        {R"({"prefs.Name": 0})", 1},
+        {R"({"fields:Counter.clock": 1.0})", 0},  // 60 frames of 1/60 s, summed in floats
+        {R"({"fields:Counter.clock": 1.00005})", 0},
+        {R"({"fields:Counter.clock": 1.001})", 1},
+        {R"({"fields:Counter.clock": 1.001}, "tolerance": 0.01)", 0},
+        {R"({"fields:Counter.clock": 1.2}, "tolerance": 0.01)", 1},
+        {R"({"fields:Counter.total": 1.5})", 1},
+        {R"({"fields:Counter.total": 1}, "tolerance": -1)", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expect);
+        PrefStore::Of(*engine).SetInt("Dolar", 25952);
+        PrefStore::Of(*engine).SetInt("Big", 2000000000);
+        PrefStore::Of(*engine).SetString("Name", "Kuzey");
+        EXPECT_EQ(
+            Run(std::string(R"({"steps": [{"load": 1}, {"frames": 59}, {"expect": )") + c.expect + "}]}"),
+            c.status)
+            << error;
+    }
+}
+
+TEST_F(ScenarioRunnerTest, OutOfRangeNumbersAreScriptErrors) {
+    for (const char* step :
+         {R"({"frames": 100000000000})", R"({"frames": -1})", R"({"seconds": 1e300})",
+          R"({"load": 4294967296})", R"({"random": [4294967296]})", R"({"timescale": 1e9})",
+          R"({"axis": {"Horizontal": 1e300}})", R"({"release": 1e9})"}) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(Run(std::string(R"({"steps": [{"load": 1}, )") + step + "]}"), 2);
+        EXPECT_NE(error.find("step 1"), std::string::npos) << error;
+    }
+}
+
 // The program itself: the same script twice gives byte-identical output.
 std::string RunBinary(const std::string& args) {
     std::string cmd = std::string(TIMBERHAUL_BIN) + " " + args + " 2>/dev/null";
