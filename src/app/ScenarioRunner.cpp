@@ -198,7 +198,7 @@ int ScenarioRunner::Run(const Json& script, std::optional<uint64_t> seedOverride
         if (!script.contains("steps") || !script["steps"].is_array())
             throw ScriptError("\"steps\" must be a list");
     } catch (const ScriptError& e) {
-        lastError_ = std::string("script: ") + e.what();
+        lastError_ = "script: " + OutsideText(e.what());
         engine_.log().Error(lastError_);
         return 2;
     }
@@ -218,12 +218,14 @@ int ScenarioRunner::Run(const Json& script, std::optional<uint64_t> seedOverride
             name = kind.name;
             (this->*kind.run)(step);
         } catch (const ExpectFailed& e) {
-            lastError_ = "step " + std::to_string(stepIndex_) + " (" + name + "): " + e.what();
+            lastError_ = "step " + std::to_string(stepIndex_) + " (" + OutsideText(name, 60) +
+                         "): " + OutsideText(e.what());
             engine_.log().Error(lastError_);
             PrefStore::Of(engine_).Save();
             return 1;
         } catch (const std::exception& e) {
-            lastError_ = "step " + std::to_string(stepIndex_) + " (" + name + "): " + e.what();
+            lastError_ = "step " + std::to_string(stepIndex_) + " (" + OutsideText(name, 60) +
+                         "): " + OutsideText(e.what());
             engine_.log().Error(lastError_);
             PrefStore::Of(engine_).Save();
             return 2;

@@ -206,6 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, BadScriptTest,
     testing::Values(
         BadScript{R"({"steps": [{"jump": 1}]})", "step 0 (jump): unknown step key \"jump\""},
+        // What the script says is quoted on one log line: a line break in it cannot forge another.
+        BadScript{R"({"steps": [{"jump\nERROR forged": 1}]})", "unknown step key \"jump\\nERROR forged\""},
         BadScript{R"({"steps": [{"load": 1}, {"call": "Nobody.Bump"}]})",
                   "step 1 (call): unknown component type 'Nobody'"},
         BadScript{R"({"steps": [{"load": 1}, {"call": "Counter.Fly"}]})", "Counter has no operation 'Fly'"},

@@ -50,7 +50,7 @@ Settings Settings::Load(const std::filesystem::path& file, std::vector<SettingKe
     for (const auto& [name, value] : root.items()) {
         const SettingKey* key = settings.Find(name);
         if (!key) {
-            log.Warning(where + ": unknown key \"" + name + "\" ignored");
+            log.Warning(where + ": unknown key \"" + OutsideText(name, 120) + "\" ignored");
             continue;
         }
         if (!value.is_string()) {
