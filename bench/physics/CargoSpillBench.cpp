@@ -40,6 +40,7 @@ Rigidbody& MakeLog(Scene& scene, int i) {
     rb.angularDrag = 0.3f;
     rb.maxAngularVelocity = 30;
     rb.continuousCollision = true;
+    rb.stopCreeping = true;
     auto& solid = e.AddComponent<CylinderCollider>();
     solid.radius = kLogRadius;
     solid.height = 5.2f;

@@ -26,8 +26,8 @@ public:
     // The solid colliders of one body share the values of the first of them.
     float friction = 0.6f;
     float bounciness = 0;
-    // Resistance to rolling, metres: the lever arm by which the contact's push brakes a body rolling over a
-    // collider without one (the ground, a trailer's bed; two bodies that both have one roll freely on each
+    // Resistance to rolling, metres: the lever arm by which the contact's push brakes the body rolling over
+    // whatever it touches (the ground, a trailer's bed, another log of a heap; two such bodies brake each
     // other): 0 rolls on for ever; about a tenth of the radius for a rough log on dirt, 0.02 to 0.05 m.
     // Taken from the body's first solid collider, like friction.
     float rollingResistance = 0;

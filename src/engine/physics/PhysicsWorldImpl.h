@@ -98,6 +98,8 @@ struct PhysicsWorld::Impl {
     void WritePoses();
     // Brakes bodies with a rolling resistance rolling over colliders without one, by this step's pushes.
     void BrakeRolling();
+    // All but stops a body that only creeps (Rigidbody::stopCreeping).
+    static void StopCreeping(btRigidBody& body);
     // Puts a body's triggers to sleep while it sleeps, and wakes them with it.
     void SleepTriggersWith(BodyRec& br);
     void RefreshWriteOrder();

@@ -203,25 +203,37 @@ void PhysicsWorld::Impl::BrakeRolling() {
         auto* i0 = static_cast<const ObjectInfo*>(m->getBody0()->getUserPointer());
         auto* i1 = static_cast<const ObjectInfo*>(m->getBody1()->getUserPointer());
         if (!i0 || !i1 || i0->trigger || i1->trigger) continue;
-        // A body with a rolling resistance is braked rolling over anything without one (the ground, a
-        // trailer's bed); two such bodies (logs in a heap) roll freely on each other.
-        float r0 = i0->body ? i0->body->rollingResistance : 0,
-              r1 = i1->body ? i1->body->rollingResistance : 0;
-        BodyRec* br = r0 > 0 && r1 <= 0 ? i0->body : r1 > 0 && r0 <= 0 ? i1->body : nullptr;
-        if (!br || br->appliedKinematic || !br->body->isActive()) continue;
-        btRigidBody& body = *br->body;
-        // The turn about axes lying in the contact plane is rolling; turning about the normal is not.
-        btVector3 w = body.getAngularVelocity();
-        btVector3 rolling = w - normal * normal.dot(w);
-        btScalar speed = rolling.length();
-        if (speed < 1e-6f) continue;
-        btVector3 axis = rolling / speed;
-        // The angular impulse the push allows, as a change of turn rate about the rolling axis, at most
-        // enough to stop it.
-        btScalar perImpulse = axis.dot(body.getInvInertiaTensorWorld() * axis);
-        btScalar slowing = std::min(speed, br->rollingResistance * push * perImpulse);
-        body.setAngularVelocity(w - axis * slowing);
+        // A body with a rolling resistance is braked where it rolls over anything: the ground, a trailer's
+        // bed, another log of a heap.
+        for (const ObjectInfo* info : {i0, i1}) {
+            BodyRec* br = info->body;
+            if (!br || br->rollingResistance <= 0 || br->appliedKinematic || !br->body->isActive()) continue;
+            btRigidBody& body = *br->body;
+            // The turn about axes lying in the contact plane is rolling; turning about the normal is not.
+            btVector3 w = body.getAngularVelocity();
+            btVector3 rolling = w - normal * normal.dot(w);
+            btScalar speed = rolling.length();
+            if (speed < 1e-6f) continue;
+            btVector3 axis = rolling / speed;
+            // The angular impulse the push allows, as a change of turn rate about the rolling axis, at most
+            // enough to stop it.
+            btScalar perImpulse = axis.dot(body.getInvInertiaTensorWorld() * axis);
+            btScalar slowing = std::min(speed, br->rollingResistance * push * perImpulse);
+            body.setAngularVelocity(w - axis * slowing);
+        }
     }
+}
+
+void PhysicsWorld::Impl::StopCreeping(btRigidBody& body) {
+    // Below these a body is creeping, not moving: the small pushes a heap's contacts hand around would
+    // otherwise keep it from resting for many seconds.
+    constexpr float kCreepSpeed = 0.1f;    // m/s
+    constexpr float kCreepTurn = 0.1f;     // rad/s
+    constexpr float kCreepKeeps = 0.005f;  // share of the motion left after a step
+    btVector3 v = body.getLinearVelocity(), w = body.getAngularVelocity();
+    if (v.length2() >= kCreepSpeed * kCreepSpeed || w.length2() >= kCreepTurn * kCreepTurn) return;
+    body.setLinearVelocity(v * kCreepKeeps);
+    body.setAngularVelocity(w * kCreepKeeps);
 }
 
 void PhysicsWorld::Impl::SleepTriggersWith(BodyRec& br) {
@@ -247,6 +259,7 @@ void PhysicsWorld::Impl::Step(float dt) {
             btVector3 w = body.getAngularVelocity();
             float maxW = std::max(0.0f, br->rb->maxAngularVelocity);
             if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));
+            if (br->rb->stopCreeping && body.isActive()) StopCreeping(body);
         }
         br->preVel = FromBt(body.getLinearVelocity());
         br->preAngVel = FromBt(body.getAngularVelocity());

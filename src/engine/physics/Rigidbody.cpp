@@ -272,6 +272,7 @@ void Rigidbody::Register(TypeRegistry& types) {
         .Field("centerOfMass", &Rigidbody::centerOfMass)
         .Field("automaticCenterOfMass", &Rigidbody::automaticCenterOfMass)
         .Field("continuousCollision", &Rigidbody::continuousCollision)
+        .Field("stopCreeping", &Rigidbody::stopCreeping)
         .Op("WakeUp", &Rigidbody::WakeUp)
         .Op("Release", &Rigidbody::Release);
 }

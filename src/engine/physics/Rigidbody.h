@@ -40,6 +40,10 @@ public:
     // Swept collision for small fast bodies (a log falling off a trailer), so they cannot pass through
     // thin ground.
     bool continuousCollision = false;
+    // A body moving slower than 0.1 m/s and turning slower than 0.1 rad/s keeps only a two-hundredth of
+    // that motion each step: a log in a heap comes to rest and falls asleep instead of creeping for
+    // seconds. A body set going (rolling down a slope, pushed) is past both at once and not held.
+    bool stopCreeping = false;
 
     Vec3 velocity() const;
     void SetVelocity(const Vec3& v);

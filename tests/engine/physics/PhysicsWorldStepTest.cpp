@@ -94,26 +94,87 @@ TEST_F(RestTest, ASleepingBodyStaysWhereItLiesWhenTheBodyAboveItMoves) {
     EXPECT_GT(std::fabs(Quat::Dot(log.transform().rotation(), turned)), 0.99999f);
 }
 
-// Rolling resistance brakes a log rolling over level ground, the more the larger it is; without it the log
-// rolls on.
+// Rolling resistance brakes a log rolling over level ground, the more the larger it is, and as much over a
+// body that has one too (a log of a heap, here a heavy plank); without it the log rolls on.
 TEST_F(RestTest, RollingResistanceStopsARollingLog) {
     struct Case {
         float resistance;            // metres
+        bool onPlank;                // rolling over a body with a resistance of its own, not the ground
         float minRolled, maxRolled;  // metres in 6 s after a push to 2 m/s
         bool asleep;
     };
     float z = 0;
-    for (const Case& c : {Case{0, 8, 100, false}, Case{0.02f, 2, 5, true}, Case{0.05f, 0.5f, 2, true}}) {
-        Rigidbody& log = Log("Log", {0, 0.2f, z}, Quat::Identity(), nullptr, c.resistance);
+    for (const Case& c : {Case{0, false, 8, 100, false}, Case{0.02f, false, 2, 5, true},
+                          Case{0.05f, false, 0.5f, 2, true}, Case{0.05f, true, 0.5f, 2, true}}) {
+        float y = 0.2f;
+        if (c.onPlank) {
+            Entity& plank = S().CreateEntity("Plank");
+            plank.transform().SetPosition({10, 0.1f, z});
+            plank.AddComponent<Rigidbody>().mass = 5000;
+            auto& box = plank.AddComponent<BoxCollider>();
+            box.size = {30, 0.2f, 6};
+            box.friction = 0.8f;
+            box.rollingResistance = c.resistance;
+            y += 0.2f;
+        }
+        Rigidbody& log = Log("Log", {0, y, z}, Quat::Identity(), nullptr, c.resistance);
         z += 10;
         RunFrames(engine, 30);
         log.SetVelocity({2, 0, 0});
         log.SetAngularVelocity({0, 0, -10});  // rolling without slipping: v = ω r
         RunSeconds(engine, 6);
         float rolled = log.transform().position().x;
-        EXPECT_GT(rolled, c.minRolled) << c.resistance;
-        EXPECT_LT(rolled, c.maxRolled) << c.resistance;
-        EXPECT_EQ(log.IsSleeping(), c.asleep) << c.resistance;
+        EXPECT_GT(rolled, c.minRolled) << c.resistance << (c.onPlank ? " on the plank" : "");
+        EXPECT_LT(rolled, c.maxRolled) << c.resistance << (c.onPlank ? " on the plank" : "");
+        EXPECT_EQ(log.IsSleeping(), c.asleep) << c.resistance << (c.onPlank ? " on the plank" : "");
+    }
+}
+
+// A body that stops creeping keeps almost nothing of a motion below 0.1 m/s and 0.1 rad/s after a step, and
+// all of anything faster; other bodies keep what they have.
+TEST_F(RestTest, CreepingIsStoppedOnlyWhereAsked) {
+    struct Case {
+        bool stopCreeping;
+        Vec3 velocity, turn;  // m/s, rad/s
+        bool stopped;
+    };
+    const Case cases[] = {
+        {true, {0.05f, 0, 0}, {0, 0.05f, 0}, true},
+        {true, {0.5f, 0, 0}, {0, 0, 0}, false},      // moving
+        {true, {0.05f, 0, 0}, {0, 0.5f, 0}, false},  // turning
+        {false, {0.05f, 0, 0}, {0, 0.05f, 0}, false},
+    };
+    std::vector<Rigidbody*> bodies;
+    float x = 0;
+    for (const Case& c : cases) {
+        Entity& e = S().CreateEntity("Floating");
+        e.transform().SetPosition({x += 10, 20, 0});
+        auto& rb = e.AddComponent<Rigidbody>();
+        rb.useGravity = false;
+        rb.angularDrag = 0;
+        rb.stopCreeping = c.stopCreeping;
+        e.AddComponent<SphereCollider>().radius = 0.5f;
+        bodies.push_back(&rb);
+    }
+    RunFrames(engine, 1);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        bodies[i]->SetVelocity(cases[i].velocity);
+        bodies[i]->SetAngularVelocity(cases[i].turn);
+    }
+    RunFrames(engine, 1);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const Case& c = cases[i];
+        float keptSpeed = bodies[i]->velocity().Magnitude() / c.velocity.Magnitude();
+        float keptTurn = bodies[i]->angularVelocity().Magnitude() / c.turn.Magnitude();
+        if (c.stopped) {
+            EXPECT_LT(keptSpeed, 0.01f) << "case " << i;
+            EXPECT_LT(keptTurn, 0.01f) << "case " << i;
+        } else {
+            EXPECT_GT(keptSpeed, 0.99f) << "case " << i;
+            if (c.turn.Magnitude() > 0) {
+                EXPECT_GT(keptTurn, 0.99f) << "case " << i;
+            }
+        }
     }
 }
 
