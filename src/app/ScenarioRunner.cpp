@@ -1,6 +1,7 @@
 #include "app/ScenarioRunner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -45,11 +46,20 @@ private:
 };
 
 // Integers compare exactly; a float (in the dump or the script) compares within the tolerance. The
-// actual value decides: an integer in the game is never "close enough" to another integer.
+// actual value decides: an integer in the game is never "close enough" to another integer, and one
+// written with a fraction part in the script ("25952.0") must equal it to the unit. The comparison never
+// goes through a double, which rounds integers beyond 2^53.
 bool NumbersMatch(const Json& actual, const Json& expected, double tolerance) {
-    if (actual.is_number_integer())
-        return expected.is_number_integer() ? actual == expected
-                                            : actual.get<double>() == expected.get<double>();
+    if (actual.is_number_integer()) {
+        if (expected.is_number_integer()) return actual == expected;  // exact, signed or not
+        const double y = expected.get<double>();
+        if (y != std::trunc(y)) return false;
+        if (y < 0)
+            return y >= -0x1p63 && !actual.is_number_unsigned() &&
+                   actual.get<int64_t>() == static_cast<int64_t>(y);
+        if (y >= 0x1p64 || (!actual.is_number_unsigned() && actual.get<int64_t>() < 0)) return false;
+        return actual.get<uint64_t>() == static_cast<uint64_t>(y);
+    }
     double x = actual.get<double>(), y = expected.get<double>();
     return std::fabs(x - y) <= tolerance * std::max({1.0, std::fabs(x), std::fabs(y)});
 }
@@ -507,10 +517,12 @@ void ScenarioRunner::Expect(const Json& step) {
             if (cur.is_object() && cur.contains(p)) {
                 cur = cur[p];
             } else if (cur.is_array() && !p.empty() && p.size() < 10 &&
-                       std::all_of(p.begin(), p.end(), ::isdigit) && std::stoul(p) < cur.size()) {
+                       std::all_of(p.begin(), p.end(),
+                                   [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+                       std::stoul(p) < cur.size()) {
                 cur = cur[std::stoul(p)];
             } else if (walked == "prefs" && parts.size() == 2) {
-                unwrittenPref = true;  // the store reads a key never written as 0 or ""
+                unwrittenPref = true;
                 break;
             } else {
                 throw ExpectFailed(it.key() + ": " + walked + " has no '" + p + "'");
@@ -518,10 +530,12 @@ void ScenarioRunner::Expect(const Json& step) {
             walked += "." + p;
         }
         if (unwrittenPref) {
-            const Json& v = it.value();
-            if ((v.is_number_integer() && v == 0) || v == "") continue;
-            throw ExpectFailed(it.key() + ": expected " + v.dump() +
-                               ", got nothing (the key was never written)");
+            // The store reads a key never written as 0 (an integer key) or "" (a string key), so that is
+            // what the game sees and what is compared; a failure says the key was never written.
+            const Json read = it.value().is_string() ? Json("") : Json(0);
+            if (JsonMatches(read, it.value(), tolerance)) continue;
+            throw ExpectFailed(it.key() + ": expected " + it.value().dump() + ", got " + read.dump() +
+                               " (the key was never written)");
         }
         if (!JsonMatches(cur, it.value(), tolerance))
             throw ExpectFailed(it.key() + ": expected " + it.value().dump() + ", got " + cur.dump());

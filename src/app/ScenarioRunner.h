@@ -7,9 +7,12 @@
 // it ({"call": "Type.Op", "arg": 3}; "comment" is allowed everywhere). The kinds, their keys and their
 // handlers are one table (StepKinds in ScenarioRunner.cpp).
 //
-// "expect" compares integers exactly and floats within a tolerance: |actual - expected| <=
-// t * max(1, |actual|, |expected|), with t = 1e-4 unless the step gives "tolerance". An integer store key
-// that was never written reads 0 (and a string one ""), as the store itself reads it.
+// "expect" compares by the kind of the actual value. An integer (store values, integer fields) must be
+// equal to the unit, whatever the tolerance: 25952 is not 25950, and 2000000000 is not 2000150000; the
+// script may write it as 25952 or 25952.0. A float (float fields, times) matches within a tolerance:
+// |actual - expected| <= t * max(1, |actual|, |expected|), with t = 1e-4 unless the step gives
+// "tolerance". A store key that was never written compares as what the store reads for it: 0 (so an
+// "expect" of 0 on it passes), or "" against a string.
 //
 // Exit status of Run: 0 all steps passed, 1 an expectation failed, 2 the script itself is wrong (the
 // message names the step).

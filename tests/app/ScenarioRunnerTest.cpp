@@ -267,11 +267,22 @@ TEST_F(ScenarioRunnerTest, ExpectComparesIntegersExactlyAndFloatsWithinAToleranc
         {R"({"prefs.Dolar": 25952})", 0},
         {R"({"prefs.Dolar": 25952.0})", 0},
         {R"({"prefs.Dolar": 25950})", 1},
+        {R"({"prefs.Dolar": 25952.5})", 1},
         {R"({"prefs.Big": 2000000000})", 0},
+        {R"({"prefs.Big": 2e9})", 0},
         {R"({"prefs.Big": 2000150000})", 1},
+        {R"({"prefs.Big": 2000000001})", 1},
+        {R"({"prefs.Big": 2.000000001e9})", 1},
+        {R"({"prefs.Big": 2000000000.0}, "tolerance": 0.5)", 0},
+        {R"({"prefs.Big": 2000000001}, "tolerance": 0.5)", 1},  // no tolerance for an integer
+        {R"({"prefs.Neg": -7})", 0},
+        {R"({"prefs.Neg": -7.0})", 0},
+        {R"({"prefs.Neg": 7})", 1},
         {R"({"prefs.Never": 0})", 0},
+        {R"({"prefs.Never": 0.0})", 0},
         {R"({"prefs.Never": ""})", 0},
         {R"({"prefs.Never": 1})", 1},
+        {R"({"prefs.Never": "x"})", 1},
         {R"({"prefs.Name": "Kuzey"})", 0},
         {R"({"prefs.Name": 0})", 1},
         {R"({"fields:Counter.clock": 1.0})", 0},  // 60 frames of 1/60 s, summed in floats
@@ -286,12 +297,18 @@ TEST_F(ScenarioRunnerTest, ExpectComparesIntegersExactlyAndFloatsWithinAToleranc
         SCOPED_TRACE(c.expect);
         PrefStore::Of(*engine).SetInt("Dolar", 25952);
         PrefStore::Of(*engine).SetInt("Big", 2000000000);
+        PrefStore::Of(*engine).SetInt("Neg", -7);
         PrefStore::Of(*engine).SetString("Name", "Kuzey");
         EXPECT_EQ(
             Run(std::string(R"({"steps": [{"load": 1}, {"frames": 59}, {"expect": )") + c.expect + "}]}"),
             c.status)
             << error;
     }
+    EXPECT_EQ(Run(R"({"steps": [{"expect": {"prefs.Never": 3}}]})"), 1);
+    EXPECT_NE(error.find("prefs.Never: expected 3, got 0 (the key was never written)"), std::string::npos)
+        << error;
+    EXPECT_EQ(Run(R"({"steps": [{"expect": {"prefs.Big": 2000150000}}]})"), 1);
+    EXPECT_NE(error.find("prefs.Big: expected 2000150000, got 2000000000"), std::string::npos) << error;
 }
 
 TEST_F(ScenarioRunnerTest, OutOfRangeNumbersAreScriptErrors) {

@@ -13,19 +13,27 @@ class TypeRegistry;
 
 class Lens : public Component {
 public:
-    // Vertical field of view in degrees (perspective only).
+    // Vertical field of view, degrees (perspective only); typically 45 to 70.
     float fieldOfView = 60;
+    // Parallel projection instead of perspective; typically false (a top-down view may set it).
     bool orthographic = false;
-    // Half the vertical extent in metres (orthographic only).
+    // Half the vertical extent, metres (orthographic only); typically 5 to 20.
     float orthographicSize = 5;
+    // Distances of the near and far clipping planes from the lens, metres; typically 0.1 to 0.5 and
+    // 500 to 2000. Their ratio decides the depth precision: keep the near plane as far out as the view
+    // allows.
     float nearClip = 0.3f;
     float farClip = 1000;
-    // Lower depths draw first; the highest-depth lens drawing to the screen is the main lens.
+    // Drawing order, no unit: lower depths draw first, and the highest-depth lens drawing to the screen
+    // is the main lens. Typically -1 for a scene's own lens and 1 for the truck's, which then wins.
     float depth = 0;
-    // Name of a render texture this lens draws into ("" = the screen). An Image widget showing a texture
-    // of the same name displays it.
+    // Name of a render texture this lens draws into ("" = the screen, the typical value). An Image widget
+    // showing a texture of the same name displays it.
     std::string targetTexture;
+    // Colour of the cleared frame and of the sky straight up, RGB 0 to 1 as written to the screen (alpha
+    // unused); typically a sky blue.
     Color clearColor{0.55f, 0.7f, 0.9f, 1};
+    // Layers this lens draws; a mask or a list of layer names. Typically all layers.
     LayerMask cullingMask = kAllLayers;
 
     // The lens drawing to the screen with the highest depth, or nullptr.

@@ -36,11 +36,12 @@ public:
     float playerSpeed = 0;
     // The truck's velocity in its own axes (x right, y up, z forward), m/s.
     Vec3 playerVelocity;
-    // The lens below the rig; replaced by the one found when the rig is created.
+    // The lens below the rig; replaced by the one found when the rig is created, so typically unset.
     Ref<Lens> thisCam;
-    // The entity between rig and lens; carries the shake and the top view's pull-back.
+    // The entity between rig and lens; carries the shake and the top view's pull-back. Typically the
+    // rig's child "Pivot", whose child holds the lens.
     Ref<Entity> pivot;
-    // Current view, and the view of the previous late update. Typically TPS.
+    // Current view, and the view of the previous late update; a name or its number. Typically TPS.
     CameraMode cameraMode = CameraMode::TPS;
     CameraMode lastCameraMode = CameraMode::TPS;
     // Read by no operation; kept for scenes that set them. Typically left at their defaults.
@@ -80,7 +81,7 @@ public:
     // them on Halvor_Camera2 only.
     float TPSDistance;
     float TPSHeight;
-    // Read by no view; typically 10.
+    // Read by no view, 1/s; typically 10.
     float TPSHeightDamping = 10;
     // Rate at which the chase rotation follows the truck, 1/s; typically 3 to 8.
     float TPSRotationDamping = 5;
