@@ -48,7 +48,8 @@ public:
     // The value a dump of `source` would print (also what "expect" compares against).
     Json Dump(const std::string& source);
 
-private:
+    // The table of step kinds, in the order the README lists them; also read by tools that write scripts
+    // (a fuzzer's dictionary, for one).
     struct StepKind {
         const char* name;
         // Keys the step may have beside its kind and "comment".
@@ -56,6 +57,8 @@ private:
         void (ScenarioRunner::*run)(const Json& step);
     };
     static const std::vector<StepKind>& StepKinds();
+
+private:
     // The step's one kind; throws when it has none, several, or a key its kind does not take.
     static const StepKind& KindOf(const Json& step);
 

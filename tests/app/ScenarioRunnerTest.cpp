@@ -311,6 +311,20 @@ TEST_F(ScenarioRunnerTest, ExpectComparesIntegersExactlyAndFloatsWithinAToleranc
     EXPECT_NE(error.find("prefs.Big: expected 2000150000, got 2000000000"), std::string::npos) << error;
 }
 
+// Every kind of the table checks what it is given: a value of the wrong kind is a script error naming
+// the step, never a library exception or a crash.
+TEST_F(ScenarioRunnerTest, EveryStepKindRefusesAValueOfTheWrongKind) {
+    for (const auto& kind : ScenarioRunner::StepKinds()) {
+        for (const char* value : {"null", "{\"x\": []}", "[[1]]", "1e300"}) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + value);
+            EXPECT_EQ(Run(std::string(R"({"steps": [{"load": 1}, {")") + kind.name + "\": " + value + "}]}"),
+                      2);
+            EXPECT_NE(error.find(std::string("step 1 (") + kind.name + ")"), std::string::npos) << error;
+            EXPECT_EQ(error.find("json.exception"), std::string::npos) << "unchecked: " << error;
+        }
+    }
+}
+
 TEST_F(ScenarioRunnerTest, OutOfRangeNumbersAreScriptErrors) {
     for (const char* step :
          {R"({"frames": 100000000000})", R"({"frames": -1})", R"({"seconds": 1e300})",
