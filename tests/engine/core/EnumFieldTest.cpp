@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLibrary.h"
@@ -40,13 +43,20 @@ protected:
         c.echoLog = false;
         return c;
     }
+    ~EnumFieldTest() override { std::filesystem::remove_all(dir_); }
+    // In a folder of this process's own: tests run in parallel, here and in other checkouts.
     std::filesystem::path Scene(const std::string& gear) {
-        auto file = std::filesystem::path(testing::TempDir()) / "gearbox.json";
+        std::filesystem::create_directories(dir_);
+        auto file = dir_ / "gearbox.json";
         std::ofstream(file) << R"({"entities": [{"name": "Box", "components": [{"type": "Gearbox", "gear": )"
                             << gear << "}]}]}";
         return file;
     }
     Engine engine;
+
+private:
+    std::filesystem::path dir_ =
+        std::filesystem::path(testing::TempDir()) / ("enum-field-" + std::to_string(::getpid()));
 };
 
 TEST_F(EnumFieldTest, NamesAndRegisteredValuesLoad) {

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "RigFixture.h"
 #include "engine/physics/Collision.h"
@@ -47,7 +50,10 @@ TYPED_TEST(RigStepsTest, SceneFilesSetOnlyViewsThatExist) {
     };
     const Case cases[] = {{"\"TOP\"", 5}, {"4", 4},   {"0", 0},       {"42", -1},
                           {"6", -1},      {"-1", -1}, {"\"top\"", -1}};
-    auto file = std::filesystem::path(testing::TempDir()) / "rig_mode.json";
+    // In a folder of this process's own: tests run in parallel, here and in other checkouts.
+    auto dir = std::filesystem::path(testing::TempDir()) / ("rig-mode-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto file = dir / "rig_mode.json";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         std::ofstream(file) << R"({"entities": [{"name": "Rig", "components": [{"type": ")"
@@ -60,7 +66,7 @@ TYPED_TEST(RigStepsTest, SceneFilesSetOnlyViewsThatExist) {
         auto* rig = this->engine->scene()->Find("Rig")->template GetComponent<TypeParam>();
         EXPECT_EQ(static_cast<int>(rig->cameraMode), c.view);
     }
-    std::filesystem::remove(file);
+    std::filesystem::remove_all(dir);
 }
 
 TYPED_TEST(RigStepsTest, CreationFindsTheLensAndAddsCameraDirectionAhead) {
