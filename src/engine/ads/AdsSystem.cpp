@@ -41,6 +41,10 @@ float AdsSystem::InterfaceScale(const Scene& scene) {
     return std::exp2(byWidth + (byHeight - byWidth) * reference.matchWidthOrHeight);
 }
 
+size_t AdsSystem::TransfersInFlight() const {
+    return client_->InFlight();
+}
+
 void AdsSystem::BeginFrame(Scene& scene) {
     Input& input = engine_.input();
     Vec2 screen = input.screenSize();

@@ -21,6 +21,8 @@ public:
     ~AdsSystem() override;
 
     void BeginFrame(Scene& scene) override;
+    // Loads, tracking calls and callbacks of the client not yet finished.
+    size_t TransfersInFlight() const override;
 
     // The client this system runs; game code reaches it through the engine's systems.
     AdsClient& client() const { return *client_; }

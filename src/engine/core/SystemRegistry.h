@@ -12,6 +12,7 @@
 // may use the ones installed before it for its whole life. What lives as long as a scene is a scene
 // service instead (SceneServiceRegistry.h).
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -38,6 +39,10 @@ public:
     virtual void Render(Scene& /*scene*/) {}
     // Once, when the engine shuts down, after the last scene has ended.
     virtual void OnQuit() {}
+    // Network work this system has started and not yet handed over to the main thread: HTTP requests,
+    // ad loads and their tracking calls, push messages on their way. A system that talks to a server
+    // reports it, so a headless script can wait for the network instead of for wall-clock time.
+    virtual size_t TransfersInFlight() const { return 0; }
 };
 
 class SystemRegistry {
@@ -76,6 +81,12 @@ public:
         for (const auto& entry : systems_) f(*entry.second);
     }
     size_t size() const { return systems_.size(); }
+    // What every system reports in flight (EngineSystem::TransfersInFlight), added up.
+    size_t TransfersInFlight() const {
+        size_t n = 0;
+        for (const auto& entry : systems_) n += entry.second->TransfersInFlight();
+        return n;
+    }
 
     // Destroys every system, the last installed first.
     void Clear();

@@ -109,6 +109,7 @@ public:
 
     // Requests started and not yet delivered by Poll. Main thread only.
     size_t InFlight() const { return inFlight_; }
+    size_t TransfersInFlight() const override { return inFlight_; }
 
     // Blocks until at least one finished result is waiting for Poll, or `timeout` passes; true if one is.
     // For headless runs and tests that must wait for the network; results still appear only in Poll.

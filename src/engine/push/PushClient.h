@@ -82,6 +82,7 @@ public:
     // not yet acknowledged by the broker, events waiting for Poll. 0 while the client waits to try again,
     // so a scenario that waits for the network does not wait for a broker that is down.
     size_t InFlight() const;
+    size_t TransfersInFlight() const override { return InFlight(); }
     // Blocks until the network thread has queued something for Poll, or `timeout` passes; true if it has.
     // Thread-safe.
     bool WaitForEvents(std::chrono::milliseconds timeout) const;
