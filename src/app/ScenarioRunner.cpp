@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <sstream>
+#include <thread>
 
 #include "engine/core/OperationCall.h"
 #include "engine/core/SceneLibrary.h"
@@ -120,6 +123,7 @@ const std::vector<ScenarioRunner::StepKind>& ScenarioRunner::StepKinds() {
         {"load", {}, &ScenarioRunner::Load},
         {"frames", {}, &ScenarioRunner::Frames},
         {"seconds", {}, &ScenarioRunner::Seconds},
+        {"settle", {}, &ScenarioRunner::Settle},
         {"timescale", {}, &ScenarioRunner::TimeScale},
         {"random", {}, &ScenarioRunner::Random},
         {"call", {"arg"}, &ScenarioRunner::Call},
@@ -362,6 +366,33 @@ void ScenarioRunner::Seconds(const Json& step) {
         NumberIn(step["seconds"], 0, kMaxFrames * double(dt_),
                  "\"seconds\" takes a number from 0 to " + std::to_string(kMaxFrames) + " frames");
     Advance(std::llround(seconds / dt_));
+}
+
+void ScenarioRunner::Settle(const Json& step) {
+    // A script waiting longer than this for the network is waiting for something that will not come.
+    constexpr double kMaxSettleSeconds = 600;
+    const double limit = NumberIn(step["settle"], 0, kMaxSettleSeconds,
+                                  "\"settle\" takes the most seconds of real time to wait, from 0 to " +
+                                      std::to_string(static_cast<int>(kMaxSettleSeconds)));
+    // The frames take no game time, so what the script sees afterwards does not depend on how long the
+    // server took: only the frame counter moves. Between frames the runner sleeps a little rather than
+    // spin while the answers travel.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
+    for (size_t busy; (busy = engine_.systems().TransfersInFlight()) > 0;) {
+        if (Clock::now() >= deadline) {
+            std::ostringstream msg;
+            msg << busy << " network transfer" << (busy == 1 ? " is" : "s are") << " still in flight after "
+                << limit << " s";
+            throw ExpectFailed(msg.str());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (frame)
+            frame(0);
+        else
+            engine_.Frame(0);
+    }
 }
 
 void ScenarioRunner::TimeScale(const Json& step) {

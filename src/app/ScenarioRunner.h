@@ -66,6 +66,9 @@ private:
     void Load(const Json& step);
     void Frames(const Json& step);
     void Seconds(const Json& step);
+    // Runs frames of no game time until no engine system has network work in flight, for at most the
+    // step's seconds of real time; work still in flight then fails the script (status 1).
+    void Settle(const Json& step);
     void TimeScale(const Json& step);
     void Random(const Json& step);
     void Call(const Json& step);

@@ -227,6 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{R"({"steps": [{"load": 2}, {"drag": "HUD/DragPad"}]})", "\"drag\" needs a \"delta\""},
         BadScript{R"({"steps": [{"load": 2}, {"release": "left"}]})", "\"release\" takes a pointer button"},
         BadScript{R"({"steps": [{"dump": ["weather"]}]})", "unknown dump source 'weather'"},
+        BadScript{R"({"steps": [{"settle": "soon"}]})", "\"settle\" takes the most seconds of real time"},
+        BadScript{R"({"steps": [{"settle": -1}]})", "\"settle\" takes the most seconds of real time"},
+        BadScript{R"({"steps": [{"settle": 1e9}]})", "from 0 to 600"},
         BadScript{R"({"dt": -1, "steps": []})", "\"dt\" must be"},
         BadScript{R"([1, 2])", "a script is an object"}));
 

@@ -64,8 +64,9 @@ std::vector<Example> ScriptsIn(const std::filesystem::path& readme) {
 TEST(ReadmeExamplesTest, EveryScriptInTheReadmeRunsAndPasses) {
     const auto readme = std::filesystem::path(TIMBERHAUL_TEST_ROOT).parent_path() / "README.md";
     const std::vector<Example> scripts = ScriptsIn(readme);
-    // The README shows a delivery with its payout and a walk from the menu to a delivered mission.
-    ASSERT_GE(scripts.size(), 2u) << "no scenario scripts found in " << readme;
+    // The README shows a delivery with its payout, a sign-up that settles, and a walk from the menu to a
+    // delivered mission.
+    ASSERT_GE(scripts.size(), 3u) << "no scenario scripts found in " << readme;
     for (const Example& example : scripts) {
         SCOPED_TRACE("README.md line " + std::to_string(example.line));
         EngineConfig config;

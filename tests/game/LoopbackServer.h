@@ -45,6 +45,7 @@ public:
                 n = static_cast<int>(received_.size());
                 body = body_;
             }
+            if (int ms = delayMs.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             res.status = status.load();
             res.set_content(body.empty() ? "answer " + std::to_string(n) : body, "text/plain");
         };
@@ -73,6 +74,8 @@ public:
 
     // The status of every answer from now on.
     std::atomic<int> status{200};
+    // How long the server thinks before each answer from now on, in milliseconds of real time.
+    std::atomic<int> delayMs{0};
     // The body of every answer from now on; empty: "answer N" for the N-th request.
     void SetBody(std::string body) {
         std::lock_guard lock(mutex_);

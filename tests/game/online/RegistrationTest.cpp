@@ -2,9 +2,11 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/ScenarioRunner.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/ui/InputField.h"
@@ -347,6 +349,80 @@ TEST_F(RegistrationTest, TheServersAnswerIsLoggedEscapedAndCutAtABound) {
         EXPECT_TRUE(signUp);
         EXPECT_TRUE(update);
         At("Canvas/CompanyPanel").SetActive(true);
+    }
+}
+
+// A script that talks to a server waits for it with "settle": frames that take no game time run until
+// the answer is in, so the script ends the same whether the server answers at once or after a while.
+TEST_F(RegistrationTest, ASettleStepWaitsForTheAnswerWithoutGameTimePassing) {
+    const Json script = Json::parse(R"({"steps": [
+        {"type": "Canvas/CompanyPanel/CompanyInput", "text": "Kaya"},
+        {"type": "Canvas/CompanyPanel/DriverInput", "text": "Ali"},
+        {"press": "Canvas/CompanyPanel/Create"},
+        {"settle": 20},
+        {"dump": ["log"]}]})");
+    UseService(server.BaseUrl());
+    for (int delay : {0, 300}) {
+        SCOPED_TRACE("answer after " + std::to_string(delay) + " ms");
+        server.delayMs = delay;
+        LoadFile("signup.json");
+        Frames(1);
+        engine->log().TakeCaptured();
+        const double before = engine->time().time;
+        std::ostringstream out;
+        ScenarioRunner runner(*engine, out);
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(runner.Run(script), 0) << runner.lastError();
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(delay));
+        EXPECT_EQ(engine->time().time, before) << "settling takes no game time";
+        Json line = Json::parse(out.str());
+        bool answered = false;
+        for (const Json& l : line["log"])
+            answered |= l["text"].get<std::string>().rfind("Form upload complete!answer", 0) == 0;
+        EXPECT_TRUE(answered) << out.str();
+        EXPECT_EQ(line["time"].get<double>(), FloatToJson(static_cast<float>(before)).get<double>());
+    }
+}
+
+TEST_F(RegistrationTest, ASettleStepThatRunsOutOfTimeFailsTheScript) {
+    struct Case {
+        const char* name;
+        std::string base;
+        int status;
+        const char* error;
+    };
+    SilentServer silent;
+    const Case cases[] = {
+        {"a server that never answers", silent.BaseUrl(), 1,
+         "step 3 (settle): 1 network transfer is still in flight after 0.2 s"},
+        // Nothing sent (no service address): there is nothing to wait for.
+        {"nothing in flight", "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseShortTimeouts();
+        UseSettings(c.base.empty() ? "{}" : R"({"registrationBaseUrl": ")" + c.base + R"("})");
+        LoadFile("signup.json");
+        Frames(1);
+        const auto frames = engine->time().frameCount;
+        std::ostringstream out;
+        ScenarioRunner runner(*engine, out);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(runner.Run(Json::parse(R"({"steps": [
+            {"type": "Canvas/CompanyPanel/CompanyInput", "text": "Kaya"},
+            {"type": "Canvas/CompanyPanel/DriverInput", "text": "Ali"},
+            {"press": "Canvas/CompanyPanel/Create"},
+            {"settle": 0.2}]})")),
+                  c.status);
+        EXPECT_EQ(runner.lastError(), c.error);
+        const auto waited = std::chrono::steady_clock::now() - started;
+        if (c.status == 0) {
+            EXPECT_EQ(engine->time().frameCount, frames) << "nothing to wait for: no frame runs";
+        } else {
+            EXPECT_GE(waited, std::chrono::milliseconds(200));
+            EXPECT_LT(waited, 10s);
+        }
+        FramesUntilAnswered();
     }
 }
 
