@@ -9,7 +9,7 @@
 #include "app/ScenarioRunner.h"
 #include "engine/core/SceneLibrary.h"
 #include "engine/store/DataDirectory.h"
-#include "engine/store/PrefStore.h"
+#include "engine/store/DataFolderLock.h"
 
 namespace th {
 
@@ -84,14 +84,15 @@ int Sim(const std::vector<std::string>& args) {
     config.headless = true;
     // Without --data-dir a scenario runs on an empty store in memory and never touches the player's save.
     // A folder it was told to use and cannot is the caller's mistake: stop, rather than run in memory.
+    std::unique_ptr<DataFolderLock> lock;
     if (!dataDir.empty()) {
         config.dataDir = ResolveDataDirectory(dataDir);
         if (int status = CheckDataDirOption(config.dataDir); status != 0) return status;
+        if (int status = LockDataFolder(config.dataDir, lock); status != 0) return status;
     }
     if (seed) config.seed = *seed;
     if (!FindAssets(assets, config.assetDir)) return 2;
     auto engine = CreateGameEngine(config, settingsFile);
-    if (int status = CheckStoreOption(*engine); status != 0) return status;
     ScenarioRunner runner(*engine, std::cout);
     InstallAutopilot(runner, *engine);
     return runner.RunFile(script, seed);
@@ -166,13 +167,18 @@ int CheckDataDirOption(const std::filesystem::path& dir) {
     return 2;
 }
 
-int CheckStoreOption(Engine& engine) {
-    // The folder took a file, yet the store may still refuse its own (a folder in its place that cannot
-    // be moved aside, a database another process keeps locked): the run could not keep what it was asked.
-    if (engine.config().dataDir.empty() || PrefStore::Of(engine).IsPersistent()) return 0;
-    std::cerr << "timberhaul: --data-dir " << engine.config().dataDir
-              << " cannot be used: the saved state cannot be kept there (the log says why)\n";
-    return 2;
+int LockDataFolder(const std::filesystem::path& dir, std::unique_ptr<DataFolderLock>& lock) {
+    std::string why;
+    lock = DataFolderLock::Acquire(dir, why);
+    if (!lock) {
+        std::cerr
+            << "timberhaul: the data folder " << dir << " is in use: " << why
+            << "; close that copy first (two copies on one folder would overwrite each other's progress)\n";
+        return 2;
+    }
+    if (!why.empty())
+        std::cerr << "timberhaul: warning: " << dir << ": " << why << "; go on without the lock\n";
+    return 0;
 }
 
 int RunCommandLine(const std::vector<std::string>& args) {

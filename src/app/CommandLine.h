@@ -2,6 +2,7 @@
 // The verbs of the timberhaul program.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,12 +21,14 @@ struct PlayOptions {
     bool fullscreen = false;
 };
 
-class Engine;
+class DataFolderLock;
 
-// For a --data-dir the user gave: 0 when saves can be kept there, else 2 after a message on standard
-// error naming the folder and the reason. The second checks the store the engine opened in it.
+// For a --data-dir the user gave: 0 when it is a folder, else 2 after a message on standard error naming
+// the folder and the reason. A folder that cannot be written is used read-only (the store says so).
 int CheckDataDirOption(const std::filesystem::path& dir);
-int CheckStoreOption(Engine& engine);
+// Takes the data folder for this process, before anything reads it: 0 with `lock` held, or 2 after a
+// message on standard error when another copy of the game uses the folder.
+int LockDataFolder(const std::filesystem::path& dir, std::unique_ptr<DataFolderLock>& lock);
 
 // Runs the game in a window (WindowedGame.cpp).
 int RunWindowedGame(const PlayOptions& options);

@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/WidgetRenderer.h"
 #include "engine/store/DataDirectory.h"
+#include "engine/store/DataFolderLock.h"
 #include "engine/store/PrefStore.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/OverlayLayer.h"
@@ -117,12 +118,15 @@ int RunWindowedGame(const PlayOptions& options) {
     config.assetDir = options.assetDir;
     // A scripted run (QA, screenshots) keeps its store in memory unless told where to keep it, as `sim`
     // does: its "prefs" steps must never land in the player's real save.
+    std::unique_ptr<DataFolderLock> lock;  // held until the engine is gone
     if (options.script.empty() || !options.dataDir.empty()) {
         config.dataDir = ResolveDataDirectory(options.dataDir);
-        // A folder named on the command line that cannot hold the saves stops the run; the default one
-        // only costs this session its saving, which the log reports.
+        // A folder named on the command line that is none stops the run; the default one only costs this
+        // session its saving, which the log reports.
         if (!options.dataDir.empty())
             if (int status = CheckDataDirOption(config.dataDir); status != 0) return status;
+        // A second copy of the game on the same folder stops before it opens a window.
+        if (int status = LockDataFolder(config.dataDir, lock); status != 0) return status;
     }
     // Touches come as finger events; SDL's mouse copies of them would press every widget twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -141,8 +145,6 @@ int RunWindowedGame(const PlayOptions& options) {
     int status = 0;
     {
         auto engine = CreateGameEngine(config, options.settingsFile);
-        if (!options.dataDir.empty())
-            if (int check = CheckStoreOption(*engine); check != 0) return check;
         engine->SetFullScreen(options.fullscreen);
         engine->SetFullScreenHandler([&window](bool on) { window->SetFullscreen(on); });
         engine->SetUrlOpener([&engine](const std::string& url) {

@@ -1,11 +1,7 @@
 #include "engine/store/DataDirectory.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include <cstdlib>
 #include <system_error>
@@ -59,15 +55,6 @@ bool DataDirectoryUsable(const std::filesystem::path& directory, std::string& wh
         why = "it is not a folder";
         return false;
     }
-    // Permissions alone do not say it (root ignores them, a read-only mount does not show in them): try.
-    const std::filesystem::path probe = directory / (".timberhaul-write-test-" + std::to_string(::getpid()));
-    const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        why = std::string("a file cannot be created in it (") + std::strerror(errno) + ")";
-        return false;
-    }
-    ::close(descriptor);
-    ::unlink(probe.c_str());
     return true;
 }
 

@@ -13,9 +13,10 @@ namespace th {
 // store inside it then fails and is logged with the path, which tells the player more than a failure here.
 std::filesystem::path ResolveDataDirectory(const std::filesystem::path& override);
 
-// Whether saves can be kept in `directory`: it is a folder (ResolveDataDirectory has made it when it
-// could) that takes a new file. On false `why` says what is wrong, for a message that names the folder.
-// Tools that were told where to keep their data use it to stop instead of silently running in memory.
+// Whether `directory` can be the data folder: it is a folder (ResolveDataDirectory has made it when it
+// could). On false `why` says what is wrong, for a message that names the folder. Tools that were told
+// where to keep their data use it to stop instead of silently running in memory. A folder that cannot be
+// written (read-only, full) still is one: the store loads what it holds and says that it cannot save.
 bool DataDirectoryUsable(const std::filesystem::path& directory, std::string& why);
 
 }  // namespace th

@@ -1,7 +1,6 @@
 #include "engine/store/PrefStore.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "engine/core/Engine.h"
@@ -16,7 +15,7 @@ namespace {
 // purchase, a finished run) goes into one transaction, short enough that, with the commit's own fsync, a
 // change is on disk well within the one second a crash may lose.
 constexpr auto kCommitDelay = std::chrono::milliseconds(250);
-// After a failed commit (disk full, file locked) the writer retries at this pace.
+// While changes do not reach the file (read-only, disk full, locked) the writer tries again at this pace.
 constexpr auto kRetryDelay = std::chrono::seconds(1);
 
 }  // namespace
@@ -24,7 +23,13 @@ constexpr auto kRetryDelay = std::chrono::seconds(1);
 PrefStore::PrefStore(std::filesystem::path file, Log& log)
     : log_(log), file_(std::move(file)), database_(std::make_unique<PrefDatabase>(log)) {
     PrefMap loaded;
-    if (!database_->Open(file_, loaded)) database_.reset();
+    const PrefDatabase::Opened opened = database_->Open(file_, loaded);  // logs what it could not do
+    if (!opened.writable) {
+        status_.saving = false;
+        status_.fault = opened.fault;
+        status_.stops = 1;
+        faultReason_ = opened.reason;
+    }
     for (auto& [key, value] : loaded) values_.Add(key, std::move(value));
     writer_ = std::thread([this] { WriterLoop(); });
 }
@@ -38,17 +43,32 @@ void PrefStore::OnSceneUnloading(Scene&) {
 }
 
 void PrefStore::OnQuit() {
-    Save();
+    const auto deadline = QuitDeadline();
+    Flush(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+}
+
+std::chrono::steady_clock::time_point PrefStore::QuitDeadline() {
+    if (!quitDeadline_) {
+        quitDeadline_ = std::chrono::steady_clock::now() + kQuitWait;
+        // A commit waiting for another program's lock gives up then, so that the writer can be joined.
+        database_->GiveUpLockWaitsAt(*quitDeadline_);
+    }
+    return *quitDeadline_;
 }
 
 PrefStore::~PrefStore() {
+    QuitDeadline();
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
     wake_.notify_all();
-    writer_.join();
-    CommitPending();
+    writer_.join();  // after one last commit, within the quit deadline
+    std::lock_guard lock(mutex_);
+    if (!pending_.empty())
+        log_.Error("PrefStore: " + std::to_string(pending_.size()) + " changed value" +
+                   (pending_.size() == 1 ? "" : "s") + " could not be saved to '" + file_.string() + "' (" +
+                   faultReason_ + ") and are lost");
 }
 
 int32_t PrefStore::GetInt(std::string_view key) const {
@@ -106,12 +126,33 @@ void PrefStore::QueueChange(std::string_view key, const PrefValue& value) {
 }
 
 void PrefStore::Save() {
-    CommitPending();
+    {
+        std::lock_guard lock(mutex_);
+        saveNow_ = true;
+    }
+    wake_.notify_one();
+}
+
+bool PrefStore::Flush(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::unique_lock lock(mutex_);
+    saveNow_ = true;
+    wake_.notify_one();
+    // A batch in flight may have been taken before the latest changes: wait for an attempt begun after now.
+    const uint64_t enough = attempts_ + (inFlight_ ? 2 : 1);
+    committed_.wait_until(lock, deadline,
+                          [&] { return (pending_.empty() && !inFlight_) || attempts_ >= enough; });
+    return pending_.empty() && !inFlight_;
 }
 
 bool PrefStore::IsDirty() const {
     std::lock_guard lock(mutex_);
     return !pending_.empty() || inFlight_;
+}
+
+PrefStore::SaveStatus PrefStore::Status() const {
+    std::lock_guard lock(mutex_);
+    return status_;
 }
 
 std::vector<PrefStore::Entry> PrefStore::Snapshot() const {
@@ -125,47 +166,68 @@ std::vector<PrefStore::Entry> PrefStore::Snapshot() const {
     return entries;
 }
 
-bool PrefStore::CommitPending() {
-    std::lock_guard commitLock(commitMutex_);
+void PrefStore::CommitPending() {
     PrefMap batch;
     {
         std::lock_guard lock(mutex_);
         batch.swap(pending_);
         inFlight_ = !batch.empty();
     }
-    if (batch.empty()) return true;
+    if (batch.empty()) return;
 
+    StoreFault fault = StoreFault::None;
     std::string error;
-    // A store without a usable file has already said so once; its changes simply live in memory.
-    const bool ok = database_ == nullptr || database_->Write(batch, error);
-    bool wasFailing;
+    const bool ok = database_->Write(batch, fault, error);
+    bool stopped = false, resumed = false;
     {
         std::lock_guard lock(mutex_);
         // Nothing of a failed batch is in the file: put it back, except keys changed again meanwhile, whose
         // newer value is already queued.
         if (!ok) pending_.merge(batch);
         inFlight_ = false;
-        wasFailing = failing_;
-        failing_ = !ok;
+        ++attempts_;
+        if (ok && !status_.saving) {
+            status_.saving = true;
+            status_.fault = StoreFault::None;
+            faultReason_.clear();
+            resumed = true;
+        } else if (!ok) {
+            stopped = status_.saving;
+            if (stopped) ++status_.stops;
+            status_.saving = false;
+            status_.fault = fault;
+            faultReason_ = error;
+        }
     }
-    if (!ok && !wasFailing)
+    committed_.notify_all();
+    if (stopped)
         log_.Error("PrefStore: could not save preferences to '" + file_.string() + "' (" + error +
                    "); the values stay in memory and saving is retried every second");
-    if (ok && wasFailing) log_.Info("PrefStore: saving preferences to '" + file_.string() + "' works again");
-    return ok;
+    if (resumed) log_.Info("PrefStore: saving preferences to '" + file_.string() + "' works again");
 }
 
 void PrefStore::WriterLoop() {
     std::unique_lock lock(mutex_);
     while (true) {
-        wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
-        if (stop_) return;  // the destructor commits what is left
-        const auto deadline = std::chrono::steady_clock::now() + (failing_ ? kRetryDelay : kCommitDelay);
-        if (wake_.wait_until(lock, deadline, [this] { return stop_; })) return;
+        wake_.wait(lock, [this] { return stop_ || saveNow_ || !pending_.empty(); });
+        if (stop_) break;
+        if (!saveNow_) {
+            const auto deadline =
+                std::chrono::steady_clock::now() + (status_.saving ? kCommitDelay : kRetryDelay);
+            if (wake_.wait_until(lock, deadline, [this] { return stop_ || saveNow_; }) && stop_) break;
+        }
+        saveNow_ = false;
+        if (pending_.empty()) {
+            committed_.notify_all();
+            continue;
+        }
         lock.unlock();
         CommitPending();
         lock.lock();
     }
+    lock.unlock();
+    CommitPending();    // what is left, within the quit deadline
+    database_.reset();  // closing checkpoints the log: disk work, kept off the main thread too
 }
 
 }  // namespace th

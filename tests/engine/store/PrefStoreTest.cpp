@@ -119,7 +119,7 @@ TEST_F(PrefStoreTest, UnchangedWritesLeaveNothingToCommit) {
     store.SetInt("QualityIndex", 2);
     store.SetString("ControlMode", "Buttons");
     store.SetInt("Sound", 0);
-    store.Save();
+    ASSERT_TRUE(store.Flush(std::chrono::seconds(30)));
     ASSERT_FALSE(store.IsDirty());
     // The settings panel writes these every frame.
     for (int frame = 0; frame < 100; ++frame) {

@@ -1,16 +1,21 @@
 #include "StoreTestSupport.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -53,6 +58,30 @@ std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::path& di
         found.push_back(entry.path());
     }
     return found;
+}
+
+bool SetUnwritable(const std::filesystem::path& path, bool unwritable, std::string& why) {
+    if (geteuid() != 0) {
+        const bool folder = std::filesystem::is_directory(path);
+        const mode_t mode = unwritable ? (folder ? 0555 : 0444) : (folder ? 0755 : 0644);
+        if (chmod(path.c_str(), mode) == 0) return true;
+        why = std::string("chmod: ") + std::strerror(errno);
+        return false;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string("open: ") + std::strerror(errno);
+        return false;
+    }
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = unwritable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (!ok) why = std::string("the immutable attribute cannot be set here (") + std::strerror(errno) + ")";
+    close(fd);
+    return ok;
 }
 
 namespace {
@@ -127,22 +156,46 @@ WriteLock::~WriteLock() {
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& args) {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    int outEnds[2], inEnds[2];
+    if (pipe2(outEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(inEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, inEnds[0], STDIN_FILENO);
     std::vector<char*> argv;
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    out_ = pipeEnds[0];
+    close(outEnds[1]);
+    close(inEnds[0]);
+    out_ = outEnds[0];
+    in_ = inEnds[1];
     if (spawned != 0) {
         pid_ = -1;
         throw std::runtime_error("cannot start " + args[0]);
     }
+}
+
+void ChildProcess::WriteLine(const std::string& line) {
+    const std::string text = line + "\n";
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t wrote = write(in_, text.data() + done, text.size() - done);
+        if (wrote <= 0) return;  // the child has gone; its output says why
+        done += static_cast<size_t>(wrote);
+    }
+}
+
+std::vector<std::string> ChildProcess::Ask(const std::string& command, std::chrono::milliseconds timeout) {
+    WriteLine(command);
+    std::vector<std::string> lines;
+    while (auto line = ReadLine(timeout)) {
+        if (*line == ".") return lines;
+        lines.push_back(*line);
+    }
+    ADD_FAILURE() << "no answer to '" << command << "'; got " << lines.size() << " lines";
+    return lines;
 }
 
 ChildProcess::~ChildProcess() {
@@ -151,6 +204,7 @@ ChildProcess::~ChildProcess() {
         Wait();
     }
     if (out_ >= 0) close(out_);
+    if (in_ >= 0) close(in_);
 }
 
 std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {

@@ -34,6 +34,11 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::path& dir,
                                                  const std::string& fileName);
 
+// Makes `path` (a file or a folder) unwritable, or writable again, in a way that holds for root too: the
+// immutable attribute when running as root (root ignores permission bits), the write bits otherwise. False
+// with the reason when this machine cannot do it (no such attribute on this file system, no capability).
+bool SetUnwritable(const std::filesystem::path& path, bool unwritable, std::string& why);
+
 // One row of the prefs table as SQLite holds it: the storage class of the value and its text form.
 struct RawValue {
     std::string type;  // "integer", "text", "real", ...
@@ -61,7 +66,7 @@ private:
     ::sqlite3* db_ = nullptr;
 };
 
-// A child process with its standard output on a pipe.
+// A child process with its standard input and output on pipes.
 class ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& args);
@@ -71,6 +76,10 @@ public:
 
     // The next line without its newline; nothing when the child closed its output or `timeout` passed.
     std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+    void WriteLine(const std::string& line);
+    // Sends one command to a "prefstore_child serve" and returns its answer: the lines up to a lone ".".
+    std::vector<std::string> Ask(const std::string& command,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(60));
     void Kill(int signal);
     // Waits for the child to end and returns its raw wait status.
     int Wait();
@@ -78,6 +87,7 @@ public:
 private:
     pid_t pid_ = -1;
     int out_ = -1;
+    int in_ = -1;
     std::string buffer_;
 };
 
