@@ -2,6 +2,7 @@
 
 #include "app/EngineTypes.h"
 #include "app/PointerPicker.h"
+#include "app/SaveNotice.h"
 #include "engine/ads/AdsClient.h"
 #include "engine/ads/AdsSystem.h"
 #include "engine/net/HttpClient.h"
@@ -50,6 +51,8 @@ std::unique_ptr<Engine> CreateGameEngine(EngineConfig config, const std::filesys
     engine->systems().Install(std::make_unique<SteeringModeTable>(GameSteeringModes()));
     // The ads client draws on the overlay layer, which the widget renderer draws above every widget.
     OverlayLayer& overlay = engine->systems().Install(std::make_unique<OverlayLayer>());
+    // Says on screen when progress stops reaching the save file (a read-only folder, a full disk).
+    engine->systems().Install(std::make_unique<SaveNotice>(PrefStore::Of(*engine), overlay));
     AdsClient::Options ads;
     ads.serverUrl = settings.Get(settings::kAdServerUrl);
     engine->systems().Install(

@@ -13,7 +13,8 @@ DataFolderLock::~DataFolderLock() {
     if (descriptor_ >= 0) ::close(descriptor_);  // closing releases the lock
 }
 
-std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::path& folder, std::string& why) {
+std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::path& folder,
+                                                        std::string& why) {
     why.clear();
     // O_CLOEXEC: a program the game starts (the browser) must not keep the folder locked after it quits.
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

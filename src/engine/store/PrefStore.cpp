@@ -116,6 +116,7 @@ void PrefStore::QueueChange(std::string_view key, const PrefValue& value) {
     {
         std::lock_guard lock(mutex_);
         wasIdle = pending_.empty();
+        if (wasIdle) firstPending_ = std::chrono::steady_clock::now();
         auto it = pending_.find(key);
         if (it != pending_.end())
             it->second = value;
@@ -212,8 +213,10 @@ void PrefStore::WriterLoop() {
         wake_.wait(lock, [this] { return stop_ || saveNow_ || !pending_.empty(); });
         if (stop_) break;
         if (!saveNow_) {
-            const auto deadline =
-                std::chrono::steady_clock::now() + (status_.saving ? kCommitDelay : kRetryDelay);
+            // The delay counts from the oldest change waiting, so that changes arriving during a commit are
+            // not held back a full delay more.
+            const auto deadline = status_.saving ? firstPending_ + kCommitDelay
+                                                 : std::chrono::steady_clock::now() + kRetryDelay;
             if (wake_.wait_until(lock, deadline, [this] { return stop_ || saveNow_; }) && stop_) break;
         }
         saveNow_ = false;

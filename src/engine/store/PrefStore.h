@@ -124,8 +124,9 @@ private:
     std::condition_variable wake_;       // the writer waits on it
     std::condition_variable committed_;  // Flush waits on it
     PrefMap pending_;                    // changed values waiting for a commit, latest value per key
-    bool inFlight_ = false;              // a batch taken from pending_ is being committed
-    bool saveNow_ = false;               // Save() asked for a commit without the usual delay
+    std::chrono::steady_clock::time_point firstPending_;  // when the oldest of them was changed
+    bool inFlight_ = false;                               // a batch taken from pending_ is being committed
+    bool saveNow_ = false;                                // Save() asked for a commit without the usual delay
     bool stop_ = false;
     uint64_t attempts_ = 0;  // commits tried so far, for Flush to see one end after its request
     SaveStatus status_;

@@ -6,11 +6,11 @@ namespace th {
 
 enum class StoreFault {
     None,
-    ReadOnly,    // the folder or the file cannot be written: a read-only mount, permissions, an immutable file
-    SideFile,    // a file SQLite keeps beside the store ("-wal", "-shm") cannot be opened: a folder, another
-                 // user's file
-    DiskFull,    // no space left on the device, or the quota is used up
-    Locked,      // another program holds the file's write lock
+    ReadOnly,  // the folder or the file cannot be written: a read-only mount, permissions, an immutable file
+    SideFile,  // a file SQLite keeps beside the store ("-wal", "-shm") cannot be opened: a folder, another
+               // user's file
+    DiskFull,  // no space left on the device, or the quota is used up
+    Locked,    // another program holds the file's write lock
     Unreadable,  // the file cannot be read at all, so nothing of it was loaded
     Failed,      // any other failure of the device or of SQLite
 };

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,9 +36,16 @@ TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesAtMostTheLastSecond
     test::ScratchDir dir;
     const auto file = dir.Path() / "prefs.sqlite";
     // How long each run writes before it is killed: the first dies right after its first round (its file may
-    // still be being created), the later ones in the middle of commits and checkpoints.
-    const std::chrono::milliseconds runs[] = {0ms, 120ms, 450ms, 1300ms, 2600ms, 3100ms};
-    int32_t previous = 0;  // the counter found in the file after the previous kill
+    // still be being created), the later ones in the middle of commits and checkpoints; past the fixed ones
+    // the times are drawn at random. TIMBERHAUL_KILL_ROUNDS runs more rounds for a long soak by hand.
+    std::vector<std::chrono::milliseconds> runs = {0ms, 120ms, 450ms, 1300ms, 2600ms, 3100ms};
+    int rounds = 12;
+    if (const char* wanted = std::getenv("TIMBERHAUL_KILL_ROUNDS")) rounds = std::max(1, std::atoi(wanted));
+    std::mt19937 random(17);
+    while (static_cast<int>(runs.size()) < rounds) runs.push_back(std::chrono::milliseconds(random() % 1500));
+    runs.resize(static_cast<size_t>(rounds));
+    std::chrono::milliseconds mostLost{0};  // the longest stretch of changes a kill took with it
+    int32_t previous = 0;                   // the counter found in the file after the previous kill
     for (const auto run : runs) {
         SCOPED_TRACE("killed after " + std::to_string(run.count()) + " ms");
         std::vector<std::pair<Clock::time_point, int32_t>> written;  // when the parent learnt of each round
@@ -81,6 +92,12 @@ TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesAtMostTheLastSecond
 
             EXPECT_LE(persisted, written.back().second) << "the file holds a round that was never written";
             EXPECT_GE(persisted, mustHave) << "lost rounds written more than a second before the kill";
+            for (const auto& [when, round] : written)
+                if (round > persisted) {
+                    mostLost = std::max(
+                        mostLost, std::chrono::duration_cast<std::chrono::milliseconds>(killedAt - when));
+                    break;
+                }
             // "Son" is written right after "Sayaç" in each round; a commit may fall between the two.
             const int32_t son = last.empty() ? 0 : std::stoi(last);
             EXPECT_TRUE(son == persisted || son == persisted - 1)
@@ -89,6 +106,9 @@ TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesAtMostTheLastSecond
         }
     }
     EXPECT_GT(previous, 0) << "no run ever committed anything";
+    RecordProperty("most_lost_ms", static_cast<int>(mostLost.count()));
+    std::printf("%d kills, at most %lld ms of changes lost\n", rounds,
+                static_cast<long long>(mostLost.count()));
 }
 
 TEST(PrefStoreCrashTest, AProcessMeetingADamagedFileSetsItAsideAndStartsFresh) {

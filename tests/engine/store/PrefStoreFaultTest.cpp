@@ -143,7 +143,8 @@ int32_t SeedByCrash(const std::filesystem::path& file) {
     // Read a copy: the last connection to close would fold the log into the file and remove it.
     test::ScratchDir copy;
     for (const char* suffix : {"", "-wal", "-shm"})
-        std::filesystem::copy_file(WithSuffix(file, suffix), WithSuffix(copy.Path() / "prefs.sqlite", suffix));
+        std::filesystem::copy_file(WithSuffix(file, suffix),
+                                   WithSuffix(copy.Path() / "prefs.sqlite", suffix));
     return std::stoi(test::ReadRawRows(copy.Path() / "prefs.sqlite").at("Sayaç").text);
 }
 
@@ -231,7 +232,8 @@ TEST_F(PrefStoreFaultTest, ChangesReachTheFileOnceItCanBeWrittenAgain) {
     store.SetString("DriverName", "Ayşe");
     ASSERT_TRUE(test::SetUnwritable(file, false, why)) << why;
     const auto giveUp = Clock::now() + kPatience;
-    while ((store.IsDirty() || !store.Status().saving) && Clock::now() < giveUp) std::this_thread::sleep_for(20ms);
+    while ((store.IsDirty() || !store.Status().saving) && Clock::now() < giveUp)
+        std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(store.Status().saving);
     EXPECT_FALSE(store.IsDirty());
     EXPECT_TRUE(log.Contains("works again"));
@@ -254,7 +256,8 @@ void PrintTo(const SideFileCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class PrefStoreSideFileTest : public PrefStoreFaultTest, public ::testing::WithParamInterface<SideFileCase> {};
+class PrefStoreSideFileTest : public PrefStoreFaultTest,
+                              public ::testing::WithParamInterface<SideFileCase> {};
 
 TEST_P(PrefStoreSideFileTest, TheFileIsReadAndLeftAsItIs) {
     const SideFileCase& row = GetParam();
@@ -298,11 +301,12 @@ TEST_P(PrefStoreSideFileTest, TheFileIsReadAndLeftAsItIs) {
     EXPECT_EQ(test::IntegrityCheck(file), "ok");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreSideFileTest,
-                         ::testing::Values(SideFileCase{"WalIsAFolder", false, false, true, 0},
-                                           SideFileCase{"RootsReadableLogAfterACrash", true, true, false, 0644},
-                                           SideFileCase{"RootsPrivateLogAfterACrash", true, true, false, 0600}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefStoreSideFileTest,
+    ::testing::Values(SideFileCase{"WalIsAFolder", false, false, true, 0},
+                      SideFileCase{"RootsReadableLogAfterACrash", true, true, false, 0644},
+                      SideFileCase{"RootsPrivateLogAfterACrash", true, true, false, 0600}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefStoreFaultTest, AFullDiskKeepsTheChangesUntilSpaceReturns) {
     const auto small = dir.Path() / "small";
@@ -401,7 +405,8 @@ TEST_F(PrefStoreFaultTest, AnotherProcessHoldingTheLockNeverStopsTheMainThread) 
     }
     // The changes reach the file without another Save.
     const auto giveUp = Clock::now() + kPatience;
-    while ((store->IsDirty() || !store->Status().saving) && Clock::now() < giveUp) std::this_thread::sleep_for(20ms);
+    while ((store->IsDirty() || !store->Status().saving) && Clock::now() < giveUp)
+        std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(store->IsDirty());
     EXPECT_EQ(store->Status().stops, 1u);
     EXPECT_TRUE(log.Contains("works again"));
@@ -418,8 +423,8 @@ TEST_F(PrefStoreFaultTest, AnotherProcessHoldingTheLockNeverStopsTheMainThread) 
     store.reset();
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - quitting);
     RecordProperty("quit_wait_ms", static_cast<int>(waited.count()));
-    std::printf("quitting with the lock held took %lld ms (budget %lld ms)\n", static_cast<long long>(waited.count()),
-                static_cast<long long>(PrefStore::kQuitWait.count()));
+    std::printf("quitting with the lock held took %lld ms (budget %lld ms)\n",
+                static_cast<long long>(waited.count()), static_cast<long long>(PrefStore::kQuitWait.count()));
     // Loose: the budget plus a loaded machine's slack; the old store took 15 s and more.
     EXPECT_LT(waited, PrefStore::kQuitWait + 2s);
     EXPECT_TRUE(log.Contains("could not be saved"));
