@@ -80,7 +80,8 @@ TEST(SaveNoticeTest, SaysOnceThatProgressCannotBeSavedAndWhenItIsAgain) {
     }
     {
         auto engine = CreateGameEngine(config);
-        EXPECT_EQ(PrefStore::Of(*engine).GetInt("Dolar"), 4300) << "the change kept in memory reached the file";
+        EXPECT_EQ(PrefStore::Of(*engine).GetInt("Dolar"), 4300)
+            << "the change kept in memory reached the file";
     }
     SetUnwritable(dir, false);
     fs::remove_all(dir);
