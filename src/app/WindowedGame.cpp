@@ -10,6 +10,7 @@
 #include "app/ScenarioRunner.h"
 #include "app/WindowInput.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/net/BrowserLauncher.h"
 #include "engine/render/GlWindow.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WidgetRenderer.h"
@@ -147,10 +148,10 @@ int RunWindowedGame(const PlayOptions& options) {
         auto engine = CreateGameEngine(config, options.settingsFile);
         engine->SetFullScreen(options.fullscreen);
         engine->SetFullScreenHandler([&window](bool on) { window->SetFullscreen(on); });
-        engine->SetUrlOpener([&engine](const std::string& url) {
-            if (SDL_OpenURL(url.c_str()) != 0)
-                engine->log().Warning("could not open " + url + ": " + SDL_GetError());
-        });
+        // Links open in the desktop's browser; a launch that fails is logged (SDL_OpenURL would not say).
+        BrowserLauncher& browser =
+            engine->systems().Install(std::make_unique<BrowserLauncher>(engine->log()));
+        engine->SetUrlOpener([&browser](const std::string& url) { browser.Open(url); });
         std::unique_ptr<Renderer> renderer;
         try {
             renderer = std::make_unique<Renderer>(engine->log());

@@ -74,10 +74,14 @@ std::string AuthorityProblem(std::string_view authority) {
 
 std::string WebAddressProblem(std::string_view url, AddressKind kind) {
     if (url.empty()) return "it is empty";
-    for (char c : url) {
-        auto byte = static_cast<unsigned char>(c);
+    for (size_t i = 0; i < url.size(); ++i) {
+        auto byte = static_cast<unsigned char>(url[i]);
         if (byte < 0x20 || byte == 0x7F) return "it holds a control character";
-        if (c == '\\') return "it holds a backslash";
+        // U+0080 to U+009F in UTF-8: the C1 controls (NEL among them reads as a line break).
+        if (byte == 0xC2 && i + 1 < url.size() && static_cast<unsigned char>(url[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(url[i + 1]) <= 0x9F)
+            return "it holds a control character";
+        if (url[i] == '\\') return "it holds a backslash";
     }
     size_t schemeEnd = url.find("://");
     std::string scheme;

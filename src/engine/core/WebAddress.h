@@ -9,8 +9,10 @@
 // - it has no user-info part ("name:password@" before the host): that would put a password into every
 //   log line and browser history, and "https://play.google.com@evil.example" reads like the store while
 //   going elsewhere;
-// - it holds no control characters and no backslash anywhere (browsers read "\" as "/", so
-//   "https://evil.example\@good.example" would hide its real host).
+// - it holds no control characters (C0, DEL and the C1 controls U+0080 to U+009F in UTF-8; a NUL would cut
+//   the address short where it is handed on as C text, a line break would start a new line in a request or
+//   a log) and no backslash anywhere (browsers read "\" as "/", so "https://evil.example\@good.example"
+//   would hide its real host).
 // A base address, one that paths are appended to (the service settings), moreover has no query ("?...")
 // and no fragment ("#..."), since an appended path would land inside them.
 //

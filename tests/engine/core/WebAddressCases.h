@@ -44,6 +44,16 @@ inline constexpr WebAddressCase kWebAddressCases[] = {
     {"http://exa mple.com/", false, false, "its host holds characters"},
     {"https://evil.example\\@good.example", false, false, "backslash"},
     {"https://example.com/\r\nX: y", false, false, "control character"},
+    {"https://example.com/a\nb", false, false, "control character"},
+    {"https://example.com/a\tb", false, false, "control character"},
+    {"https://example.com/a\x1b[2Jb", false, false, "control character"},
+    {"https://example.com/a\x7f", false, false, "control character"},
+    {"https://example.com/a\xc2\x85"
+     "b",
+     false, false, "control character"},  // NEL, a C1 line break
+    {"https://example.com/a\xc2\x9f", false, false, "control character"},
+    {"https://example.com/caf\xc3\xa9\xc2\xa0x", true, true,
+     ""},  // letters and a no-break space are no controls
     {"http:/example.com", false, false, "not an http:// or https:// address"},
     {"http:example.com", false, false, "not an http:// or https:// address"},
     {"file:///etc/passwd", false, false, "not an http:// or https:// address"},

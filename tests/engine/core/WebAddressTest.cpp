@@ -45,4 +45,17 @@ TEST(WebAddress, OpenUrlFollowsTheRule) {
     }
 }
 
+// A NUL inside the address would cut it short wherever it is handed on as C text ("https://good.example"
+// opened instead of the whole address the rule was asked about).
+TEST(WebAddress, ANulInsideIsRefusedByTheRuleAndByOpenUrl) {
+    const std::string withNul("https://example.com/a\0b", 23);
+    EXPECT_NE(th::WebAddressProblem(withNul).find("control character"), std::string::npos);
+    th::EngineConfig config;
+    config.echoLog = false;
+    th::Engine engine(config);
+    engine.OpenURL(withNul);
+    EXPECT_TRUE(engine.openedUrls().empty());
+    EXPECT_TRUE(engine.log().Contains("OpenURL refused: it holds a control character"));
+}
+
 }  // namespace

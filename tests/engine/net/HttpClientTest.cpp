@@ -361,6 +361,37 @@ TEST_F(HttpClientTest, FetchesNothingThatBreaksTheAddressRule) {
     EXPECT_EQ(client.InFlight(), 0u);
 }
 
+// Control characters (a NUL, raw line breaks) never reach the wire: a NUL would cut the address short in
+// libcurl's C string, a line break could add a header to the request.
+TEST_F(HttpClientTest, AddressesWithControlCharactersNeverReachTheServer) {
+    TestServer server;
+    th::HttpClient client(log);
+    const std::string urls[] = {server.Url("/a") + std::string("\0/b", 3), server.Url("/a\r\nX-Injected: 1"),
+                                server.Url("/a\nb"),
+                                server.Url("/a\xc2\x85"
+                                           "b")};
+    for (const std::string& url : urls) {
+        for (bool post : {false, true}) {
+            auto request = post ? client.PostForm(url, {{"a", "1"}}) : client.Get(url);
+            client.Poll();
+            ASSERT_TRUE(request->IsDone());
+            EXPECT_FALSE(request->Result().ok);
+            EXPECT_NE(request->Result().error.find("refused"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(log.Contains("control character"));
+    // The same server answers a clean address, so nothing above was lost on the way.
+    auto clean = client.Get(server.Url("/status/200"));
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    while (!clean->IsDone() && std::chrono::steady_clock::now() < giveUp) {
+        client.Poll();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(clean->Result().ok);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].target, "/status/200");
+}
+
 TEST_F(HttpClientTest, RefusesAddressesThatAreNotHttp) {
     const char* urls[] = {"file:///etc/passwd", "ftp://127.0.0.1/",  "gopher://127.0.0.1/", "",
                           "/relative/path",     "http:///etc/passwd"};
