@@ -72,8 +72,8 @@ void BrowserLauncher::Reap() {
         if (done == running_[i]) {
             if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
                 log_.Error("browser: " + program_ + " could not open an address (exit " +
-                           std::to_string(WEXITSTATUS(status)) + ": " + XdgOpenStatusWords(WEXITSTATUS(status)) +
-                           ")");
+                           std::to_string(WEXITSTATUS(status)) + ": " +
+                           XdgOpenStatusWords(WEXITSTATUS(status)) + ")");
             else if (WIFSIGNALED(status))
                 log_.Error("browser: " + program_ + " ended by signal " + std::to_string(WTERMSIG(status)) +
                            " before opening an address");

@@ -10,8 +10,8 @@
 // An engine system the app installs for windowed runs, where it is the engine's URL opener; main thread
 // only.
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 #include "engine/core/SystemRegistry.h"

@@ -81,7 +81,8 @@ TEST_F(BrowserLauncherTest, AFailedLaunchIsLogged) {
 TEST_F(BrowserLauncherTest, AddressesWithControlCharactersAreNeverHandedOn) {
     th::BrowserLauncher launcher(log, Program(0).string());
     const std::string urls[] = {std::string("https://example.com/a\0b", 23), "https://example.com/a\nb",
-                                "https://example.com/a\r\nb", "https://example.com/\xc2\x85", "file:///etc/passwd"};
+                                "https://example.com/a\r\nb", "https://example.com/\xc2\x85",
+                                "file:///etc/passwd"};
     for (const std::string& url : urls) EXPECT_FALSE(launcher.Open(url));
     EXPECT_EQ(launcher.Running(), 0u);
     EXPECT_FALSE(fs::exists(dir / "args"));

@@ -44,8 +44,8 @@ TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesAtMostTheLastSecond
     std::mt19937 random(17);
     while (static_cast<int>(runs.size()) < rounds) runs.push_back(std::chrono::milliseconds(random() % 1500));
     runs.resize(static_cast<size_t>(rounds));
-    std::chrono::milliseconds mostLost{0};  // the longest stretch of changes a kill took with it
-    int32_t previous = 0;                   // the counter found in the file after the previous kill
+    std::vector<long long> lostMs;  // per kill, the stretch of changes it took with it
+    int32_t previous = 0;           // the counter found in the file after the previous kill
     for (const auto run : runs) {
         SCOPED_TRACE("killed after " + std::to_string(run.count()) + " ms");
         std::vector<std::pair<Clock::time_point, int32_t>> written;  // when the parent learnt of each round
@@ -92,10 +92,11 @@ TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesAtMostTheLastSecond
 
             EXPECT_LE(persisted, written.back().second) << "the file holds a round that was never written";
             EXPECT_GE(persisted, mustHave) << "lost rounds written more than a second before the kill";
+            lostMs.push_back(0);
             for (const auto& [when, round] : written)
                 if (round > persisted) {
-                    mostLost = std::max(
-                        mostLost, std::chrono::duration_cast<std::chrono::milliseconds>(killedAt - when));
+                    lostMs.back() =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(killedAt - when).count();
                     break;
                 }
             // "Son" is written right after "Sayaç" in each round; a commit may fall between the two.
@@ -106,9 +107,13 @@ TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesAtMostTheLastSecond
         }
     }
     EXPECT_GT(previous, 0) << "no run ever committed anything";
-    RecordProperty("most_lost_ms", static_cast<int>(mostLost.count()));
-    std::printf("%d kills, at most %lld ms of changes lost\n", rounds,
-                static_cast<long long>(mostLost.count()));
+    ASSERT_FALSE(lostMs.empty());
+    std::sort(lostMs.begin(), lostMs.end());
+    const long long most = lostMs.back(), median = lostMs[lostMs.size() / 2],
+                    p99 = lostMs[std::min(lostMs.size() - 1, lostMs.size() * 99 / 100)];
+    RecordProperty("most_lost_ms", static_cast<int>(most));
+    std::printf("%d kills, changes lost: median %lld ms, 99th percentile %lld ms, at most %lld ms\n", rounds,
+                median, p99, most);
 }
 
 TEST(PrefStoreCrashTest, AProcessMeetingADamagedFileSetsItAsideAndStartsFresh) {
