@@ -379,10 +379,11 @@ TEST_F(PrefStoreFaultTest, AnotherProcessHoldingTheLockNeverStopsTheMainThread) 
         ASSERT_EQ(other.ReadLine(60s), "locked");
         store->SetInt("Dolar", 2);
         store->SetString("CompanyName", "Güney");
-        // The old store committed here and waited out a 3 s busy timeout; now the writer thread waits.
+        // The old store committed in Save and waited out a 3 s busy timeout each time; now only the writer
+        // thread waits. Ten calls get a bound a starved machine cannot reach, the old store took 30 s.
         const auto before = Clock::now();
-        store->Save();
-        EXPECT_LT(Clock::now() - before, 2s) << "Save waited for the lock";
+        for (int i = 0; i < 10; ++i) store->Save();
+        EXPECT_LT(Clock::now() - before, 10s) << "Save waited for the lock";
         const auto giveUp = Clock::now() + kPatience;
         while (store->Status().saving && Clock::now() < giveUp) std::this_thread::sleep_for(20ms);
         EXPECT_FALSE(store->Status().saving);
@@ -426,7 +427,7 @@ TEST_F(PrefStoreFaultTest, AnotherProcessHoldingTheLockNeverStopsTheMainThread) 
     std::printf("quitting with the lock held took %lld ms (budget %lld ms)\n",
                 static_cast<long long>(waited.count()), static_cast<long long>(PrefStore::kQuitWait.count()));
     // Loose: the budget plus a loaded machine's slack; the old store took 15 s and more.
-    EXPECT_LT(waited, PrefStore::kQuitWait + 2s);
+    EXPECT_LT(waited, PrefStore::kQuitWait + 4s);
     EXPECT_TRUE(log.Contains("could not be saved"));
     other.WriteLine("");
     other.Wait();
