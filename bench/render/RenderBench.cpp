@@ -50,7 +50,7 @@ void BM_ForestFrame(benchmark::State& state) {
     Renderer& renderer = *r;
     engine->systems().Install(std::move(r));
     engine->input().SetScreenSize(window.DrawableSize());
-    // The renderer gives the terrain the drawing settings of the level.
+    // The scene's TerrainQualitySettings gives the terrain the drawing settings of the level.
     engine->SetQualityLevel(int(state.range(0)));
     engine->LoadSceneFileNow(std::string(TIMBERHAUL_BENCH_DATA) + "/forest.json", 1);
     for (int i = 0; i < 5; ++i) engine->Frame(1.0f / 60);

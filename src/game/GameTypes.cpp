@@ -34,6 +34,16 @@
 #include "game/run/Woods.h"
 #include "game/run/toRotate.h"
 #include "game/run/waterGameOver.h"
+#include "game/world/CircleMoverSample.h"
+#include "game/world/ForceGrassDistanceInEditor.h"
+#include "game/world/KeepOnSurface.h"
+#include "game/world/PlaceOnSurfaceAtStart.h"
+#include "game/world/PlayerHoverController.h"
+#include "game/world/RotateCamera.h"
+#include "game/world/SpawnInArea.h"
+#include "game/world/TerrainDraw.h"
+#include "game/world/TerrainQualitySettings.h"
+#include "game/world/TreeExplosion.h"
 
 namespace th {
 
@@ -71,6 +81,16 @@ void RegisterGameTypes(TypeRegistry& types) {
     BannerReklam::Register(types);
     BannerRaklam2::Register(types);
     AdsManager::Register(types);
+    TreeExplosion::Register(types);
+    TerrainQualitySettings::Register(types);
+    TerrainDraw::Register(types);
+    ForceGrassDistanceInEditor::Register(types);
+    SpawnInArea::Register(types);
+    KeepOnSurface::Register(types);
+    PlaceOnSurfaceAtStart::Register(types);
+    PlayerHoverController::Register(types);
+    CircleMoverSample::Register(types);
+    RotateCamera::Register(types);
 }
 
 }  // namespace th

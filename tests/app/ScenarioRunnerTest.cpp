@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{R"({"steps": [{"load": 2}, {"press": "HUD/Nope"}]})",
                   "step 1 (press): no entity at path 'HUD/Nope'"},
         BadScript{R"({"steps": [{"load": 2}, {"press": "Counter"}]})",
-                  "'Counter' has no Button or Toggle to press"},
+                  "'Counter' has no Button, Toggle or InputButton to press"},
         BadScript{R"({"steps": [{"load": 2}, {"type": "Counter", "text": "x"}]})", "is not a text input"},
         BadScript{R"({"steps": [{"load": 2}, {"drag": "HUD/DragPad"}]})", "\"drag\" needs a \"delta\""},
         BadScript{R"({"steps": [{"load": 2}, {"release": "left"}]})", "\"release\" takes a pointer button"},

@@ -39,7 +39,9 @@ struct EngineConfig {
     // A frame never runs more fixed steps than this, so a long hitch cannot snowball.
     int maxFixedStepsPerFrame = 8;
     bool echoLog = true;
-    int qualityLevels = 5;
+    // Graphics quality levels 0 to qualityLevels - 1. The settings panel offers 0 to 4; the sixth level
+    // is for machines set up to run above what the panel offers.
+    int qualityLevels = 6;
 };
 
 class Engine {

@@ -28,6 +28,8 @@ public:
     bool GetKeyDown(std::string_view name) const;
     void SetKey(std::string_view name, bool down);
     bool GetButton(std::string_view name) const { return GetKey(name); }
+    // True in the frame in which the button went down (a touch button pressed, a key struck).
+    bool GetButtonDown(std::string_view name) const { return GetKeyDown(name); }
 
     bool GetMouseButton(int button) const;
     bool GetMouseButtonDown(int button) const;

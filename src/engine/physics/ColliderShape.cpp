@@ -35,4 +35,10 @@ ColliderShape ColliderShape::Cylinder(float radius, float height, int axis) {
     return s;
 }
 
+void ColliderShape::AddPart(ColliderShape part, const Vec3& offset) {
+    kind = Kind::Compound;
+    parts.push_back(std::move(part));
+    partOffsets.push_back(offset);
+}
+
 }  // namespace th

@@ -10,7 +10,7 @@
 namespace th {
 
 struct ColliderShape {
-    enum class Kind { None, Box, Sphere, Capsule, Cylinder, ConvexHull, Heightfield };
+    enum class Kind { None, Box, Sphere, Capsule, Cylinder, ConvexHull, Heightfield, Compound };
     Kind kind = Kind::None;
     // Box: half the size along each axis.
     Vec3 halfExtents;
@@ -30,11 +30,16 @@ struct ColliderShape {
     int resolution = 0;
     float maxHeight = 0;
     Vec3 cellSize;
+    // Compound: the parts, each moved by its offset (unturned) from the shape's origin.
+    std::vector<ColliderShape> parts;
+    std::vector<Vec3> partOffsets;
 
     static ColliderShape Box(const Vec3& halfExtents, float margin = -1);
     static ColliderShape Sphere(float radius);
     static ColliderShape Capsule(float radius, float straightLength, int axis);
     static ColliderShape Cylinder(float radius, float height, int axis);
+    // Kind::None until a part is added.
+    void AddPart(ColliderShape part, const Vec3& offset);
 };
 
 }  // namespace th

@@ -58,6 +58,19 @@ std::unique_ptr<btCollisionShape> Heightfield(ColliderShape& s) {
     return shape;
 }
 
+// A compound does not own its children; this one does.
+class OwnedCompound : public btCompoundShape {
+public:
+    OwnedCompound() : btCompoundShape(true, 0) {}
+    void Add(const btTransform& at, std::unique_ptr<btCollisionShape> s) {
+        addChildShape(at, s.get());
+        owned_.push_back(std::move(s));
+    }
+
+private:
+    std::vector<std::unique_ptr<btCollisionShape>> owned_;
+};
+
 }  // namespace
 
 std::unique_ptr<btCollisionShape> BuildShape(ColliderShape&& s) {
@@ -85,6 +98,17 @@ std::unique_ptr<btCollisionShape> BuildShape(ColliderShape&& s) {
                 return nullptr;
             shape = Heightfield(s);
             break;
+        case ColliderShape::Kind::Compound: {
+            auto compound = std::make_unique<OwnedCompound>();
+            for (size_t i = 0; i < s.parts.size() && i < s.partOffsets.size(); ++i)
+                if (auto part = BuildShape(std::move(s.parts[i])))
+                    compound->Add(btTransform(btQuaternion::getIdentity(), ToBt(s.partOffsets[i])),
+                                  std::move(part));
+            if (compound->getNumChildShapes() == 0) return nullptr;
+            compound->recalculateLocalAabb();
+            shape = std::move(compound);
+            break;
+        }
     }
     if (shape && s.margin >= 0) shape->setMargin(s.margin);
     return shape;

@@ -12,6 +12,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/Terrain.h"
 #include "engine/physics/TerrainCollider.h"
+#include "engine/physics/TerrainTreeCollider.h"
 
 namespace th {
 
@@ -24,6 +25,7 @@ void RegisterPhysicsTypes(TypeRegistry& types) {
     MeshCollider::Register(types);
     Terrain::Register(types);
     TerrainCollider::Register(types);
+    TerrainTreeCollider::Register(types);
     CouplingJoint::Register(types);
     Rigidbody2D::Register(types);
     CircleCollider2D::Register(types);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace th {
 
@@ -28,6 +29,15 @@ struct RaycastHit {
     // The entity carrying the collider (none once it is destroyed).
     Entity* entity() const;
     Transform* transform() const;
+};
+
+// For dumps of components that keep their last hit: {"point", "normal", "distance", "collider"} (the
+// collider's entity path, or null). Data may only clear a hit (null).
+template <>
+struct FieldTraits<RaycastHit> {
+    static std::string Name() { return "ray hit"; }
+    static Json ToJson(const RaycastHit& h);
+    static void FromJson(RaycastHit& h, const Json& j, RefResolver& r);
 };
 
 }  // namespace th

@@ -9,6 +9,7 @@
 #include "engine/core/SceneLibrary.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/TerrainCollider.h"
+#include "engine/physics/TerrainTreeCollider.h"
 
 namespace th {
 
@@ -86,8 +87,13 @@ void Terrain::SetHeights(std::vector<float> normalised, int resolution) {
     heights_ = std::move(normalised);
     res_ = resolution;
     ++version_;
+    RebuildCollider<TerrainCollider>();
+}
+
+template <class C>
+void Terrain::RebuildCollider() {
     if (auto* w = scene().FindService<PhysicsWorld>())
-        if (auto* c = entity().GetComponent<TerrainCollider>(); c && c->isActiveAndEnabled()) {
+        if (auto* c = entity().GetComponent<C>(); c && c->isActiveAndEnabled()) {
             w->RemoveCollider(*c);
             w->AddCollider(*c);
         }
@@ -234,6 +240,7 @@ float Terrain::SampleHeight(const Vec3& worldPos) const {
 void Terrain::SetTreeInstances(std::vector<TreeInstance> trees) {
     treeInstances_ = std::move(trees);
     ++version_;
+    RebuildCollider<TerrainTreeCollider>();
 }
 
 void Terrain::ScatterTrees() {

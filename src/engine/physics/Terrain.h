@@ -54,6 +54,8 @@ public:
     float detailObjectDistance = 80;
     float detailObjectDensity = 1;
     bool drawTreesAndFoliage = true;
+    // Trees and grass drawn with one instanced call per kind (a scene switches it on); off, every tree and
+    // grass tuft costs a draw call of its own.
     bool drawInstanced = false;
 
     // The scene's main terrain: the first active and enabled one, or nullptr.
@@ -72,7 +74,7 @@ public:
     int version() const { return version_; }
 
     const std::vector<TreeInstance>& treeInstances() const { return treeInstances_; }
-    // Replaces the whole list at once.
+    // Replaces the whole list at once (a TerrainTreeCollider on the entity follows).
     void SetTreeInstances(std::vector<TreeInstance> trees);
     int treeInstanceCount() const { return static_cast<int>(treeInstances_.size()); }
 
@@ -85,6 +87,8 @@ private:
     bool LoadHeightmap(std::vector<float>& out, int& res) const;
     void Generate(std::vector<float>& out, int res) const;
     void ScatterTrees();
+    template <class C>
+    void RebuildCollider();
 
     std::vector<TreeInstance> treeInstances_;
     mutable std::vector<float> heights_;

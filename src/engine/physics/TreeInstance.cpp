@@ -26,14 +26,23 @@ void ReadKey(const Json& j, const char* key, T& out, RefResolver& r) {
 }  // namespace
 
 Json FieldTraits<TreePrototype>::ToJson(const TreePrototype& p) {
-    return Json{{"mesh", p.mesh}, {"prefab", FieldTraits<TemplateRef>::ToJson(p.prefab)}};
+    return Json{{"mesh", p.mesh},
+                {"prefab", FieldTraits<TemplateRef>::ToJson(p.prefab)},
+                {"colliderRadius", FloatToJson(p.colliderRadius)},
+                {"colliderHeight", FloatToJson(p.colliderHeight)}};
 }
 
 void FieldTraits<TreePrototype>::FromJson(TreePrototype& p, const Json& j, RefResolver& r) {
-    RequireObject(j, {"mesh", "prefab"}, "tree prototype");
+    RequireObject(j, {"mesh", "prefab", "colliderRadius", "colliderHeight"}, "tree prototype");
     TreePrototype out;
     ReadKey(j, "mesh", out.mesh, r);
     ReadKey(j, "prefab", out.prefab, r);
+    ReadKey(j, "colliderRadius", out.colliderRadius, r);
+    ReadKey(j, "colliderHeight", out.colliderHeight, r);
+    if (!(out.colliderRadius >= 0 && out.colliderRadius <= 50))
+        throw DataError("\"colliderRadius\" must lie between 0 and 50 metres");
+    if (!(out.colliderHeight > 0 && out.colliderHeight <= 200))
+        throw DataError("\"colliderHeight\" must lie above 0 and at most 200 metres");
     p = std::move(out);
 }
 

@@ -13,6 +13,11 @@ struct TreePrototype {
     std::string mesh = "tree";
     // Optional template of a physical version of this kind.
     TemplateRef prefab;
+    // Trunk of a standing tree of this kind for a TerrainTreeCollider: an upright cylinder from the
+    // tree's foot, metres at scale 1 (scaled by the instance's width and height scale). A radius of 0
+    // leaves trees of this kind without a collider.
+    float colliderRadius = 0;
+    float colliderHeight = 6;
 };
 
 struct TreeInstance {
@@ -31,7 +36,7 @@ struct TreeInstance {
     bool operator==(const TreeInstance&) const = default;
 };
 
-// In scene files: {"mesh": "tree", "prefab": "DeadTree"} and
+// In scene files: {"mesh": "tree", "prefab": "DeadTree", "colliderRadius": 0.4, "colliderHeight": 6} and
 // {"position": [x, y, z], "widthScale", "heightScale", "rotation", "color", "lightmapColor",
 // "prototypeIndex"}.
 template <>

@@ -1,6 +1,6 @@
 #pragma once
-// A mesh on the GPU with a per-instance buffer: every draw is instanced, so all the entities that share a
-// mesh cost one draw call per pass.
+// A mesh on the GPU with a per-instance buffer. Draw is instanced, so all the entities that share a mesh
+// cost one draw call per pass; DrawEach submits the same instances one plain draw call apiece.
 
 #include <cstdint>
 #include <vector>
@@ -28,9 +28,15 @@ public:
 
     void Upload(const MeshData& data);
     void Draw(const MeshInstance* instances, size_t count, FrameStats& stats);
+    // The same picture without instancing: the instances are uploaded once, then each is drawn by a
+    // glDrawElements of its own with the per-instance attributes pointed at it.
+    void DrawEach(const MeshInstance* instances, size_t count, FrameStats& stats);
     size_t triangleCount() const { return indexCount_ / 3; }
 
 private:
+    void UploadInstances(const MeshInstance* instances, size_t count);
+    void PointInstanceAttributes(size_t first);
+
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0;
     GLsizei indexCount_ = 0;
     size_t instanceCapacity_ = 0;

@@ -112,7 +112,7 @@ void Renderer::Gather(Scene& scene) {
     if (terrainFinder_)
         terrainFinder_(scene, terrains_);
     else
-        sceneTerrains_.Collect(scene, scene.engine().qualityLevel(), terrains_);
+        sceneTerrains_.Collect(scene, terrains_);
     for (const auto& t : terrains_)
         if (t.surface) {
             auto& mesh = terrainMeshes_[t.key];

@@ -46,8 +46,8 @@ public:
     // The colour texture a lens with `targetTexture` == name renders into; 0 until it has drawn once.
     unsigned FindTexture(std::string_view name) const;
 
-    // How the renderer finds the terrains of a scene. Without one it draws the scene's Terrain components,
-    // with the drawing settings of the engine's quality level (TerrainQuality).
+    // How the renderer finds the terrains of a scene. Without one it draws the scene's Terrain components
+    // with their own drawing settings.
     using TerrainFinder = std::function<void(Scene&, std::vector<TerrainDrawSource>&)>;
     void SetTerrainFinder(TerrainFinder finder) { terrainFinder_ = std::move(finder); }
 

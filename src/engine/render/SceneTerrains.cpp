@@ -2,20 +2,14 @@
 
 #include "engine/core/Scene.h"
 #include "engine/physics/Terrain.h"
-#include "engine/render/TerrainQuality.h"
 
 namespace th {
 
-void SceneTerrains::Collect(Scene& scene, int qualityLevel, std::vector<TerrainDrawSource>& out) {
+void SceneTerrains::Collect(Scene& scene, std::vector<TerrainDrawSource>& out) {
     for (auto it = copies_.begin(); it != copies_.end();)
         it = it->second.owner.expired() ? copies_.erase(it) : std::next(it);
     for (Terrain* t : scene.FindObjectsOfType<Terrain>()) {
         Copy& c = copies_[t];
-        if (c.owner.expired() || c.qualityLevel != qualityLevel) {
-            // A new terrain, or the player picked another level: its drawing settings follow the level.
-            TerrainQuality::Apply(*t, qualityLevel);
-            c.qualityLevel = qualityLevel;
-        }
         Vec3 position = t->transform().position();
         if (c.owner.expired() || c.version != t->version() || !(c.position == position) ||
             !(c.surface.size == t->size)) {
@@ -54,6 +48,7 @@ void SceneTerrains::Collect(Scene& scene, int qualityLevel, std::vector<TerrainD
         s.settings.heightmapMaximumLOD = t->heightmapMaximumLOD;
         s.settings.basemapDistance = t->basemapDistance;
         s.settings.drawTreesAndFoliage = t->drawTreesAndFoliage;
+        s.settings.drawInstanced = t->drawInstanced;
         s.layer = t->entity().layer();
         out.push_back(std::move(s));
     }

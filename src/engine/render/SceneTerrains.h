@@ -1,8 +1,7 @@
 #pragma once
 // Reads the scene's terrain components into what the renderer draws: their height fields, their trees in
-// world space and their drawing settings. Copies are refreshed only when a terrain's version changes. A
-// terrain met for the first time, and every terrain when the quality level changes, gets the drawing
-// settings of the level (TerrainQuality).
+// world space and their drawing settings, as the terrain holds them (scene components set them, for
+// example from the quality level). Copies are refreshed only when a terrain's version changes.
 
 #include <map>
 #include <memory>
@@ -18,7 +17,7 @@ class Component;
 
 class SceneTerrains {
 public:
-    void Collect(Scene& scene, int qualityLevel, std::vector<TerrainDrawSource>& out);
+    void Collect(Scene& scene, std::vector<TerrainDrawSource>& out);
     void Clear() { copies_.clear(); }
 
 private:
@@ -27,7 +26,6 @@ private:
         TerrainSurface surface;
         std::vector<TreeInstanceData> trees;
         int version = -1;
-        int qualityLevel = -1;
         Vec3 position;
     };
     std::map<const Terrain*, Copy> copies_;

@@ -21,7 +21,7 @@ struct TreeInstanceData {
     Color tint = Color::White();
 };
 
-// The drawing settings that the game's quality levels change.
+// The drawing settings of a terrain (the game's quality levels change most of them).
 struct TerrainDrawSettings {
     float treeDistance = 5000;         // metres; trees beyond are not drawn
     float treeBillboardDistance = 50;  // metres; trees beyond are billboards
@@ -33,6 +33,9 @@ struct TerrainDrawSettings {
     int heightmapMaximumLOD = 0;       // 0 allows the finest mesh, 1 leaves out the finest level
     float basemapDistance = 1000;      // metres; beyond, the low-resolution base map only
     bool drawTreesAndFoliage = true;
+    // Trees and grass with one instanced draw per tree kind and pass; otherwise one draw per tree and per
+    // grass tuft, as a renderer without instancing would submit them.
+    bool drawInstanced = false;
 };
 
 struct TerrainDrawSource {

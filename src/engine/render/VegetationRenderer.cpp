@@ -28,6 +28,14 @@ MeshInstance Instance(const glm::mat4& m, const Color& tint, float opacity) {
     return i;
 }
 
+// The terrain's instancing switch decides how a list goes out.
+void Submit(GpuMesh& mesh, const std::vector<MeshInstance>& list, bool instanced, FrameStats& stats) {
+    if (instanced)
+        mesh.Draw(list.data(), list.size(), stats);
+    else
+        mesh.DrawEach(list.data(), list.size(), stats);
+}
+
 }  // namespace
 
 VegetationRenderer::VegetationRenderer(MeshCache& meshes, GlProgram& meshProgram, GlProgram& billboardProgram,
@@ -161,13 +169,13 @@ void VegetationRenderer::Draw(const TerrainDrawSource& t, const void* lens, floa
     meshProgram_.Set("uTime", time);
     meshProgram_.Set("uDitherInvert", 0);
     meshProgram_.Set("uSway", kTreeSway);
+    const bool instanced = t.settings.drawInstanced;
     for (size_t p = 0; p < L.full.size(); ++p)
-        if (!L.full[p].empty())
-            meshes_.Get(t.treePrototypes[p]).gpu.Draw(L.full[p].data(), L.full[p].size(), stats);
+        if (!L.full[p].empty()) Submit(meshes_.Get(t.treePrototypes[p]).gpu, L.full[p], instanced, stats);
     glDisable(GL_CULL_FACE);
     if (!L.grass.empty()) {
         meshProgram_.Set("uSway", kGrassSway);
-        meshes_.Get("grass").gpu.Draw(L.grass.data(), L.grass.size(), stats);
+        Submit(meshes_.Get("grass").gpu, L.grass, instanced, stats);
     }
     meshProgram_.Set("uSway", 0.0f);
     bool anyBillboard = false;
@@ -182,7 +190,7 @@ void VegetationRenderer::Draw(const TerrainDrawSource& t, const void* lens, floa
         for (size_t p = 0; p < L.billboard.size(); ++p) {
             if (L.billboard[p].empty()) continue;
             glBindTexture(GL_TEXTURE_2D, ImpostorFor(t.treePrototypes[p]).target.texture());
-            meshes_.Get("billboard").gpu.Draw(L.billboard[p].data(), L.billboard[p].size(), stats);
+            Submit(meshes_.Get("billboard").gpu, L.billboard[p], instanced, stats);
         }
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
@@ -201,7 +209,7 @@ void VegetationRenderer::DrawShadowCasters(const TerrainDrawSource& t, const voi
     depthProgram_.Set("uSway", 0.0f);
     for (size_t p = 0; p < it->second.full.size(); ++p) {
         const auto& v = it->second.full[p];
-        if (!v.empty()) meshes_.Get(t.treePrototypes[p]).gpu.Draw(v.data(), v.size(), stats);
+        if (!v.empty()) Submit(meshes_.Get(t.treePrototypes[p]).gpu, v, t.settings.drawInstanced, stats);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Trees and grass of the terrains. For each terrain and lens it buckets the trees (full meshes,
 // cross-fading pairs, billboards, culled) and gathers the grass tufts, then draws each kind of tree and the
-// grass with one instanced call apiece. Billboards use impostor textures baked from the tree meshes.
+// grass with one instanced call apiece on a terrain switched to instanced drawing, or with one call per
+// tree and tuft on one that is not. Billboards use impostor textures baked from the tree meshes.
 
 #include <map>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputButton.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -22,7 +23,12 @@ bool PressButton(Entity& widget) {
         t->SetIsOn(!t->isOn());
         return true;
     }
-    throw DataError("'" + widget.Path() + "' has no Button or Toggle to press");
+    if (auto* h = widget.GetComponent<InputButton>()) {
+        if (!h->isActiveAndEnabled()) return false;
+        h->Tap();
+        return true;
+    }
+    throw DataError("'" + widget.Path() + "' has no Button, Toggle or InputButton to press");
 }
 
 namespace {

@@ -7,9 +7,9 @@ namespace th {
 
 class Entity;
 
-// Clicks the Button (or flips the Toggle) on `widget`, as a player would: nothing happens unless it is
-// interactable and enabled on an active entity, and not while the game's input is blocked. Returns
-// whether it was clicked. Throws DataError when the entity has neither.
+// Clicks the Button (or flips the Toggle, or taps the InputButton) on `widget`, as a player would: nothing
+// happens unless it is interactable and enabled on an active entity, and not while the game's input is
+// blocked. Returns whether it was clicked. Throws DataError when the entity has none of them.
 bool PressButton(Entity& widget);
 
 // Types `text` into the InputField on `target`, or into the input whose placeholder or text label is

@@ -4,9 +4,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputButton.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/PointerArea.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/StartEvent.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
@@ -22,6 +24,8 @@ void RegisterUiTypes(TypeRegistry& types) {
     Dropdown::Register(types);
     InputField::Register(types);
     PointerArea::Register(types);
+    InputButton::Register(types);
+    StartEvent::Register(types);
 }
 
 }  // namespace th

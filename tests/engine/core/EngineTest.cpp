@@ -41,7 +41,7 @@ TEST(EngineSettings, QualityAgainCostsNothingAndUrlsAreWebOnly) {
     EXPECT_EQ(e.qualityChanges(), 1);
     EXPECT_EQ(calls, 1);
     e.SetQualityLevel(9);
-    EXPECT_EQ(e.qualityLevel(), 4);
+    EXPECT_EQ(e.qualityLevel(), 5);
     e.OpenURL("https://example.org/x");
     e.OpenURL("file:///etc/passwd");
     EXPECT_EQ(e.openedUrls(), std::vector<std::string>{"https://example.org/x"});

@@ -1,5 +1,6 @@
 // Terrains of a scene file drawn in a real GL context: the ground, its trees and its grass appear, each
-// drawing setting changes what is drawn, and the engine's quality level sets those settings.
+// drawing setting changes what is drawn, the instancing switch changes how many calls it takes and not
+// the picture, and the engine's quality level alone leaves the terrain as the scene set it.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 #include "engine/render/GlWindow.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TerrainQuality.h"
 
 namespace th {
 namespace {
@@ -25,6 +25,18 @@ double Difference(const FrameImage& a, const FrameImage& b) {
     double sum = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
     return sum / double(a.pixels.size());
+}
+
+// The settings the game's highest panel level gives a terrain.
+void HighSettings(Terrain& t) {
+    t.treeDistance = 1000;
+    t.treeBillboardDistance = 150;
+    t.treeCrossFadeLength = 50;
+    t.treeMaximumFullLODCount = 50;
+    t.detailObjectDistance = 100;
+    t.heightmapPixelError = 5;
+    t.heightmapMaximumLOD = 0;
+    t.basemapDistance = 1000;
 }
 
 class TerrainDrawingGl : public testing::Test {
@@ -61,6 +73,7 @@ protected:
             std::string(TIMBERHAUL_TEST_ROOT) + "/engine/render/data/scenes/forest.json", 1);
         terrain_ = engine_->scene()->FindObjectOfType<Terrain>();
         ASSERT_NE(terrain_, nullptr);
+        HighSettings(*terrain_);
     }
     void TearDown() override { engine_.reset(); }
 
@@ -143,7 +156,7 @@ TEST_F(TerrainDrawingGl, EachDrawingSettingChangesWhatIsDrawn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto restore = [&] {
-            TerrainQuality::Apply(*terrain_, 4);
+            HighSettings(*terrain_);
             terrain_->detailObjectDensity = 1;
             terrain_->drawTreesAndFoliage = true;
         };
@@ -167,55 +180,37 @@ TEST_F(TerrainDrawingGl, EachDrawingSettingChangesWhatIsDrawn) {
     EXPECT_GT(Difference(detailed, basemap), 1.0);
 }
 
-TEST_F(TerrainDrawingGl, TheQualityLevelSetsTheDrawingSettings) {
+TEST_F(TerrainDrawingGl, InstancingChangesTheCallsAndNotThePicture) {
+    engine_->time().timeScale = 0;  // trees and grass sway with the game clock
+    terrain_->drawInstanced = true;
     Frame();
-    TerrainDrawSettings top;
-    ASSERT_TRUE(TerrainQuality::ForLevel(4, top));
-    EXPECT_EQ(terrain_->treeDistance, top.treeDistance) << "applied when the scene starts";
-    EXPECT_EQ(terrain_->basemapDistance, top.basemapDistance);
-    const FrameStats high = renderer_->stats();
-
-    // A value set by the scene afterwards stays until the level changes.
-    terrain_->detailObjectDistance = 7;
-    Frame();
-    EXPECT_EQ(terrain_->detailObjectDistance, 7);
-
-    engine_->SetQualityLevel(0);
-    Frame();
-    const FrameStats low = renderer_->stats();
-    EXPECT_EQ(terrain_->treeDistance, 250);
-    EXPECT_EQ(terrain_->treeBillboardDistance, 30);
-    EXPECT_EQ(terrain_->treeCrossFadeLength, 5);
-    EXPECT_EQ(terrain_->treeMaximumFullLODCount, 5);
-    EXPECT_EQ(terrain_->detailObjectDistance, 30);
-    EXPECT_EQ(terrain_->heightmapPixelError, 20);
-    EXPECT_EQ(terrain_->heightmapMaximumLOD, 1);
-    EXPECT_EQ(terrain_->basemapDistance, 100);
-    EXPECT_LE(low.treesFull, 5);
-    EXPECT_LT(low.treesFull, high.treesFull);
-    EXPECT_LT(low.grassTufts, high.grassTufts);
-    EXPECT_LT(low.triangles, high.triangles);
-    EXPECT_EQ(low.terrainChunksAtLevel[0], 0) << "the finest level is left out";
+    FrameImage instanced = Frame();
+    const FrameStats one = renderer_->stats();
+    terrain_->drawInstanced = false;
+    FrameImage each = Frame();
+    const FrameStats many = renderer_->stats();
+    ASSERT_GT(one.treesFull + one.treesBillboard + one.grassTufts, 100);
+    EXPECT_EQ(many.treesFull, one.treesFull);
+    EXPECT_EQ(many.treesBillboard, one.treesBillboard);
+    EXPECT_EQ(many.grassTufts, one.grassTufts);
+    EXPECT_EQ(many.triangles, one.triangles);
+    // Each full tree is drawn in the view and once more into the shadow map.
+    EXPECT_GE(many.drawCalls - one.drawCalls, one.treesBillboard + one.grassTufts);
+    EXPECT_LT(one.drawCalls, 60);
+    EXPECT_LT(Difference(instanced, each), 0.01) << "the same trees and grass either way";
 }
 
-TEST(TerrainQuality, RowsOfTheLevelsAndNothingOutside) {
-    TerrainDrawSettings s;
-    ASSERT_TRUE(TerrainQuality::ForLevel(2, s));
-    EXPECT_EQ(s.treeDistance, 650);
-    EXPECT_EQ(s.treeBillboardDistance, 75);
-    EXPECT_EQ(s.treeCrossFadeLength, 25);
-    EXPECT_EQ(s.treeMaximumFullLODCount, 20);
-    EXPECT_EQ(s.detailObjectDistance, 60);
-    EXPECT_EQ(s.heightmapPixelError, 8);
-    EXPECT_EQ(s.heightmapMaximumLOD, 0);
-    EXPECT_EQ(s.basemapDistance, 500);
-    ASSERT_TRUE(TerrainQuality::ForLevel(5, s));
-    EXPECT_EQ(s.treeDistance, 2000);
-    TerrainDrawSettings untouched;
-    untouched.treeDistance = 123;
-    EXPECT_FALSE(TerrainQuality::ForLevel(6, untouched));
-    EXPECT_FALSE(TerrainQuality::ForLevel(-1, untouched));
-    EXPECT_EQ(untouched.treeDistance, 123);
+TEST_F(TerrainDrawingGl, TheQualityLevelAloneLeavesTheTerrainAsTheSceneSetIt) {
+    terrain_->treeDistance = 321;
+    terrain_->detailObjectDistance = 7;
+    Frame();
+    for (int level : {0, 5, 2}) {
+        engine_->SetQualityLevel(level);
+        Frame();
+        EXPECT_EQ(terrain_->treeDistance, 321);
+        EXPECT_EQ(terrain_->detailObjectDistance, 7);
+        EXPECT_EQ(terrain_->basemapDistance, 1000);
+    }
 }
 
 }  // namespace

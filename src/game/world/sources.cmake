@@ -1,0 +1,14 @@
+# Sources of src/game/world
+list(APPEND GAME_SOURCES
+  world/CircleMoverSample.cpp
+  world/ForceGrassDistanceInEditor.cpp
+  world/KeepOnSurface.cpp
+  world/PlaceOnSurfaceAtStart.cpp
+  world/PlayerHoverController.cpp
+  world/RotateCamera.cpp
+  world/SpawnInArea.cpp
+  world/SurfaceRay.cpp
+  world/TerrainDraw.cpp
+  world/TerrainQualitySettings.cpp
+  world/TreeExplosion.cpp
+)
