@@ -22,6 +22,10 @@ int RoundHalfToEven(float v) {
 
 }  // namespace
 
+int SpawnInArea::TexelCoordinate(float position, float size, int texels) {
+    return RoundHalfToEven(position * float(texels) / size);
+}
+
 bool SpawnInArea::RandomPositionOnTerrain(Entity& obj) {
     Terrain* terrain = Terrain::Active(scene());
     if (!terrain) {
@@ -38,8 +42,8 @@ bool SpawnInArea::RandomPositionOnTerrain(Entity& obj) {
         float x = random.Range(0.0f, size.x);
         float z = random.Range(0.0f, size.z);
         if (map) {
-            int px = RoundHalfToEven(x * float(map->width()) / size.x);
-            int pz = RoundHalfToEven(z * float(map->height()) / size.z);
+            int px = TexelCoordinate(x, size.x, map->width());
+            int pz = TexelCoordinate(z, size.z, map->height());
             Color c = map->GetPixel(px, pz);
             float v = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
             if (!(v > 0 && v > random.Range(0.0f, 1.0f))) {

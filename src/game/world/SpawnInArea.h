@@ -27,6 +27,11 @@ public:
     // Attempts before giving up: the entity is then left where it is and a warning names the cause.
     static constexpr int kMaxAttempts = 10000;
 
+    // The texel column (or row) over a spot `position` metres along a terrain side of `size` metres with
+    // `texels` texels: position × texels / size, rounded to the nearest integer with halves to the even
+    // one. At the far edge it equals `texels`; the map's wrap mode decides which texel that reads.
+    static int TexelCoordinate(float position, float size, int texels);
+
     // Returns whether a spot was found.
     bool RandomPositionOnTerrain(Entity& obj);
     // For scene events: the entity at `path` from the scene root ("" places the own entity).

@@ -5,6 +5,7 @@
 #include "PhysicsTestSupport.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Terrain.h"
+#include "engine/physics/TerrainTreeCollider.h"
 
 using namespace th;
 using namespace th::test;
@@ -315,6 +316,78 @@ TEST_F(PhysicsWorldTest, ExplosionThrowsBodiesOutward) {
         EXPECT_GT(v.y, 0.0f) << n;  // the upwards modifier lifts
     }
     EXPECT_LT(Body("Far").velocity().Magnitude(), 1e-3f);  // outside the radius
+}
+
+// The model behind AddExplosionForce: the push falls off linearly from the blast to nothing at the radius
+// (measured to the body's nearest point, where it is applied) and points away from the blast moved down
+// by the upwards modifier, so a positive modifier lifts and a negative one presses down.
+TEST_F(PhysicsWorldTest, ExplosionFallsOffOverTheRadiusAndTheModifierMovesTheApparentCentre) {
+    Load("explosion.json");
+    RunFrames(engine, 1);
+    struct Case {
+        const char* what;
+        Vec3 centre;
+        float radius, modifier;
+        Vec3 velocity;  // of the 10 kg cube at (0, 50, 0) after an impulse of strength 300
+    };
+    const float s = std::sqrt(0.5f), a = 2 / std::sqrt(5.0f), b = 1 / std::sqrt(5.0f);
+    const Case cases[] = {
+        {"10 m off a 30 m radius, level", {0, 50, -10.5f}, 30, 0, {0, 0, 20}},
+        {"25 m off", {0, 50, -25.5f}, 30, 0, {0, 0, 5}},
+        {"lifted by +10", {0, 50, -10.5f}, 30, 10, {0, 20 * s, 20 * s}},
+        {"pressed down by -20", {0, 50, -10.5f}, 30, -20, {0, -20 * a, 20 * b}},
+        {"beyond the radius", {0, 50, -31}, 30, 0, {0, 0, 0}},
+        {"radius 0: full strength anywhere", {0, 50, -100.5f}, 0, 0, {0, 0, 30}},
+    };
+    Rigidbody& cube = Body("Floater");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Find("Floater").transform().SetPositionAndRotation({0, 50, 0}, Quat::Identity());
+        cube.SetVelocity({0, 0, 0});
+        cube.SetAngularVelocity({0, 0, 0});
+        cube.AddExplosionForce(300, c.centre, c.radius, c.modifier, ForceMode::Impulse);
+        Vec3 v = cube.velocity();
+        EXPECT_NEAR(v.x, c.velocity.x, 1e-3f);
+        EXPECT_NEAR(v.y, c.velocity.y, 1e-3f);
+        EXPECT_NEAR(v.z, c.velocity.z, 1e-3f);
+    }
+}
+
+TEST_F(PhysicsWorldTest, TreesOfASolidKindStandInTheWayUntilTheyLeaveTheList) {
+    Load("trees.json");
+    RunFrames(engine, 1);
+    struct Case {
+        const char* what;
+        Vec3 origin, direction;
+        float distance;  // to the hit, or -1 for none
+    };
+    const Case cases[] = {
+        {"a solid tree 10 m east, radius 0.5", {0, 2, 0}, {1, 0, 0}, 9.5f},
+        {"a tree of a kind without a collider", {0, 2, 0}, {-1, 0, 0}, -1},
+        {"a solid tree scaled twice as wide", {0, 2, 0}, {0, 0, 1}, 9},
+        {"over the top of the 6 m trunk", {0, 6.5f, 0}, {1, 0, 0}, -1},
+        {"over the half-height trunk", {0, 3.5f, 0}, {0, 0, 1}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        bool any = World().Raycast(c.origin, c.direction, hit, 40);
+        EXPECT_EQ(any, c.distance >= 0);
+        if (any && c.distance >= 0) {
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+            EXPECT_EQ(hit.entity(), &Find("Terrain"));
+        }
+    }
+    auto& trees = *Find("Terrain").GetComponent<TerrainTreeCollider>();
+    EXPECT_EQ(trees.solidTreeCount(), 2);
+    Terrain& t = *Find("Terrain").GetComponent<Terrain>();
+    auto list = t.treeInstances();
+    list.erase(list.begin());
+    t.SetTreeInstances(list);
+    EXPECT_FALSE(World().Raycast({0, 2, 0}, {1, 0, 0}, 40)) << "felled: the way is free";
+    EXPECT_TRUE(World().Raycast({0, 2, 0}, {0, 0, 1}, 40));
+    EXPECT_EQ(trees.solidTreeCount(), 1);
+    EXPECT_TRUE(World().Raycast({0, 5, 0}, {0, -1, 0}, 10)) << "the ground is still there";
 }
 
 TEST_F(PhysicsWorldTest, MaximumAngularVelocityHoldsEveryStep) {
