@@ -6,10 +6,12 @@
 
 #include "app/ScenarioRunner.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/Terrain.h"
 #include "engine/ui/UiScript.h"
 #include "game/run/CanvasControl.h"
 #include "game/run/MissionRoute.h"
 #include "game/state/Keys.h"
+#include "game/world/TreeExplosion.h"
 
 namespace th {
 
@@ -30,6 +32,9 @@ constexpr float kStandingSpeed = 0.3f;
 // Seconds at full throttle without moving before backing up, and how long to back up.
 constexpr float kStuckSeconds = 3, kReverseSeconds = 2;
 constexpr float kPedalRate = 0.5f;
+// A solid tree this far ahead (metres, at most the blast's reach) and this near the truck's line counts
+// as blocking the way; after a blast the next one waits a moment, so that the trunks can fall.
+constexpr float kBlockedAhead = 14, kBlockedSide = 5.5f, kBlastPause = 1;
 
 float Flat(const Vec3& v) {
     return std::sqrt(v.x * v.x + v.z * v.z);
@@ -61,6 +66,8 @@ const char* Autopilot::StatusName(Status s) {
             return "delivered";
         case Status::Lost:
             return "lost";
+        case Status::Blocked:
+            return "blocked";
     }
     return "?";
 }
@@ -68,6 +75,8 @@ const char* Autopilot::StatusName(Status s) {
 void Autopilot::Release() {
     engine_.input().SetAxis("Vertical", 0);
     engine_.input().SetAxis("Horizontal", 0);
+    if (fireHeld_) engine_.input().SetKey("Fire1", false);
+    fireHeld_ = false;
 }
 
 void Autopilot::Reset() {
@@ -76,6 +85,44 @@ void Autopilot::Reset() {
     speed_ = 0;
     stuckSeconds_ = 0;
     reverseSeconds_ = 0;
+    fireHeld_ = false;
+    blastCooldown_ = 0;
+    blasts_ = 0;
+}
+
+bool Autopilot::BlockedAhead(Scene& scene, const Vec3& position, const Vec3& forward) const {
+    const TreeExplosion* blaster = scene.FindObjectOfType<TreeExplosion>();
+    const Terrain* terrain = Terrain::Active(scene);
+    if (!blaster || !terrain) return false;
+    // Hung on the truck half a second in; before that a blast would go off at the start.
+    if ((blaster->transform().position() - position).SqrMagnitude() > 100) return false;
+    const float reach = std::min(kBlockedAhead, blaster->BlastRange * 0.8f);
+    const Vec3 corner = terrain->transform().position();
+    for (const TreeInstance& t : terrain->treeInstances()) {
+        size_t kind = size_t(std::max(t.prototypeIndex, 0));
+        if (kind >= terrain->treePrototypes.size() || terrain->treePrototypes[kind].colliderRadius <= 0)
+            continue;
+        Vec3 offset = Ground(corner + Vec3::Scale(t.position, terrain->size) - position);
+        float ahead = Vec3::Dot(offset, forward);
+        float side = std::fabs(offset.x * forward.z - offset.z * forward.x);
+        if (ahead > 0 && ahead < reach && side < kBlockedSide) return true;
+    }
+    return false;
+}
+
+bool Autopilot::Brake() {
+    Input& input = engine_.input();
+    input.SetAxis("Horizontal", 0);
+    pedal_ = 0;
+    if (std::fabs(speed_) < kStandingSpeed) {
+        input.SetAxis("Vertical", 0);
+        return true;
+    }
+    // Gently against the motion (a hard stop throws the load); never so long that it turns into
+    // reversing.
+    float brake = Clamp(std::fabs(speed_) * 0.3f, 0.15f, 0.6f);
+    input.SetAxis("Vertical", speed_ > 0 ? -brake : brake);
+    return false;
 }
 
 Autopilot::Aim Autopilot::AimAlongRoute(const MissionRoute& route, const Vec3& position, float lookAhead) {
@@ -163,19 +210,24 @@ Autopilot::Status Autopilot::Step(float dt) {
     havePosition_ = true;
 
     Input& input = engine_.input();
+    // "Fire1" goes down for one frame: let go of it before anything else.
+    blastCooldown_ -= dt;
+    if (fireHeld_) {
+        input.SetKey("Fire1", false);
+        fireHeld_ = false;
+    } else if (blastCooldown_ <= 0 && BlockedAhead(*scene, position, forward)) {
+        if (stopWhenBlocked_) return Brake() ? Status::Blocked : Status::Driving;
+        input.SetKey("Fire1", true);
+        fireHeld_ = true;
+        blastCooldown_ = kBlastPause;
+        engine_.log().Info("autopilot: blast " + std::to_string(++blasts_));
+    }
     Entity* park = control->ParkButton.Get();
     if (park && park->activeInHierarchy()) {
-        input.SetAxis("Horizontal", 0);
-        if (std::fabs(speed_) < kStandingSpeed) {
-            input.SetAxis("Vertical", 0);
+        if (Brake()) {
             PressButton(*park);
             return control->IsDelivered() ? Status::Delivered : Status::Parking;
         }
-        // Brake gently against the motion (a hard stop throws the load); never so long that it turns
-        // into reversing.
-        float brake = Clamp(std::fabs(speed_) * 0.3f, 0.15f, 0.6f);
-        input.SetAxis("Vertical", speed_ > 0 ? -brake : brake);
-        pedal_ = 0;
         return Status::Parking;
     }
 
@@ -219,19 +271,21 @@ Autopilot::Status Autopilot::Step(float dt) {
 
 void InstallAutopilot(ScenarioRunner& runner, Engine& engine) {
     runner.autopilot = [&runner, &engine](const std::string& mode, float timeoutSeconds) {
-        if (mode != "deliver") throw DataError("unknown autopilot mode \"" + mode + "\" (known: deliver)");
-        Autopilot pilot(engine);
+        if (mode != "deliver" && mode != "approach")
+            throw DataError("unknown autopilot mode \"" + mode + "\" (known: deliver, approach)");
+        Autopilot pilot(engine, mode == "approach");
         const float dt = runner.dt();
         const double start = engine.time().time;
         const long frames = std::lround(timeoutSeconds / dt);
         for (long i = 0; i < frames; ++i) {
             Autopilot::Status s = pilot.Step(dt);
-            if (s == Autopilot::Status::Delivered || s == Autopilot::Status::Lost) {
+            if (s == Autopilot::Status::Delivered || s == Autopilot::Status::Lost ||
+                s == Autopilot::Status::Blocked) {
                 std::ostringstream msg;
                 msg << "autopilot: " << Autopilot::StatusName(s) << " after " << (engine.time().time - start)
                     << " s";
                 engine.log().Info(msg.str());
-                return s == Autopilot::Status::Delivered;
+                return s == (mode == "approach" ? Autopilot::Status::Blocked : Autopilot::Status::Delivered);
             }
             if (runner.frame)
                 runner.frame(dt);

@@ -1,8 +1,10 @@
 #pragma once
 // The autopilot drives the truck along the mission's route into the delivery zone with the real vehicle
 // controls (the input axes "Vertical" and "Horizontal", as a keyboard or gamepad would set them), stops
-// there and presses the park button through its onClick, as a player would. It proves every mission
-// can be won, and `timberhaul play --autopilot` shows it in the window.
+// there and presses the park button through its onClick, as a player would. Where a blaster travels with
+// the truck (a TreeExplosion in the scene), it presses "Fire1" as the key would when solid trees stand on
+// the route ahead, or, told to stop there, comes to a stand before them. It proves every mission can be
+// won, and `timberhaul play --autopilot` shows it in the window.
 
 #include <string>
 
@@ -12,6 +14,7 @@
 namespace th {
 
 class Engine;
+class Scene;
 class ScenarioRunner;
 class MissionRoute;
 
@@ -26,9 +29,13 @@ public:
         Delivered,
         // The run was lost (time, fuel, water) before it was delivered.
         Lost,
+        // Told to stop before trees on the way, it stands in front of them.
+        Blocked,
     };
 
-    explicit Autopilot(Engine& engine) : engine_(engine) {}
+    // `stopWhenBlocked`: stand still before solid trees on the way instead of blasting them.
+    explicit Autopilot(Engine& engine, bool stopWhenBlocked = false)
+        : engine_(engine), stopWhenBlocked_(stopWhenBlocked) {}
 
     // Sets the driving axes for the coming frame of `dt` seconds; call it before each frame.
     Status Step(float dt);
@@ -44,9 +51,14 @@ private:
         float bend = 0;       // degrees of heading change on the stretch ahead
     };
     Aim AimAlongRoute(const MissionRoute& route, const Vec3& position, float lookAhead);
+    // A solid tree stands on the truck's way within the reach of a blaster travelling with it.
+    bool BlockedAhead(Scene& scene, const Vec3& position, const Vec3& forward) const;
+    // Brakes against the motion; true once the truck stands.
+    bool Brake();
     void Reset();
 
     Engine& engine_;
+    bool stopWhenBlocked_ = false;
     Ref<MissionRoute> route_;
     size_t segment_ = 0;
     bool havePosition_ = false;
@@ -56,9 +68,17 @@ private:
     float stuckSeconds_ = 0;
     float reverseSeconds_ = 0;
     float pedal_ = 0;
+    bool fireHeld_ = false;
+    float blastCooldown_ = 0;
+    int blasts_ = 0;
+
+public:
+    // Blasts so far in this mission.
+    int blasts() const { return blasts_; }
 };
 
-// Gives the runner its {"autopilot": "deliver", "timeout": S} step.
+// Gives the runner its {"autopilot": "deliver", "timeout": S} step, and "approach": drive on until solid
+// trees block the way (a mission with a blaster) and stop before them.
 void InstallAutopilot(ScenarioRunner& runner, Engine& engine);
 
 }  // namespace th

@@ -34,8 +34,10 @@
 #include "game/run/Woods.h"
 #include "game/run/toRotate.h"
 #include "game/run/waterGameOver.h"
+#include "game/world/BlastEffect.h"
 #include "game/world/CircleMoverSample.h"
 #include "game/world/ForceGrassDistanceInEditor.h"
+#include "game/world/FreeRoamControl.h"
 #include "game/world/KeepOnSurface.h"
 #include "game/world/PlaceOnSurfaceAtStart.h"
 #include "game/world/PlayerHoverController.h"
@@ -91,6 +93,8 @@ void RegisterGameTypes(TypeRegistry& types) {
     PlayerHoverController::Register(types);
     CircleMoverSample::Register(types);
     RotateCamera::Register(types);
+    BlastEffect::Register(types);
+    FreeRoamControl::Register(types);
 }
 
 }  // namespace th

@@ -29,7 +29,7 @@
 namespace th::test {
 namespace {
 
-constexpr int kMissions = 5;
+constexpr int kMissions = 6;
 constexpr float kDt = 1.0f / 60.0f;
 
 std::unique_ptr<Engine> GameEngine() {

@@ -29,6 +29,7 @@ endif()
 # Every mission headless: delivered by the autopilot, lost in the water, checked, deterministic.
 timberhaul_test(test_e2e PROGRAM LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MissionE2ETest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClearingE2ETest.cpp
 )
 
 # A first installation from launch to the first delivery and back, with the registration service on loopback.

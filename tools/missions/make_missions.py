@@ -16,6 +16,7 @@ import random
 import re
 import struct
 import sys
+import zlib
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
@@ -31,6 +32,9 @@ ROAD_PIECE = 12.0           # length of one drawn road piece
 ROUTE_STEP = 6.0            # spacing of the autopilot's waypoints
 
 TRUCKS = ["Ranger", "Hauler", "Bison", "Titan"]  # in the order of their CarIndexNum
+
+TREES = 1200                # trees of a mission's terrain unless its entry says otherwise
+FREE_ROAM = "scenes/freeroam.json"  # the free-roam scene, after the missions in the build table
 
 MISSIONS = [
     {
@@ -97,6 +101,23 @@ MISSIONS = [
         "StartTime": 160,
         "FuelSpeed": 0.7,
         "cruise": 12,
+    },
+    {
+        # A route through a forest, with trees standing on the road at the "blocked" places (shares of the
+        # route's length): the truck carries a blaster that fells the trees round it, and the trunks are
+        # pushed off the road. Rocks are scattered by SpawnInArea over a density map; signposts stand on the
+        # ground by PlaceOnSurfaceAtStart.
+        "title": "Clearing",
+        "seed": 67,
+        "route": [(90, 40), (92, 110), (130, 175), (195, 205), (262, 238), (300, 300), (322, 372), (330, 440)],
+        "water": [{"name": "Pond", "at": (390, 200), "size": (30, 24), "yaw": 20}],
+        "rain": False,
+        "dusk": False,
+        "StartTime": 170,
+        "FuelSpeed": 0.75,
+        "cruise": 9,
+        "forest": {"trees": 3200, "near": 11.0, "blocked": [0.2, 0.42, 0.63, 0.82], "rocks": 36,
+                   "signs": [(0.05, 9), (0.5, -9), (0.93, 9)], "blast_range": 18},
     },
 ]
 
@@ -349,14 +370,17 @@ def road_pieces(line, heights):
     return pieces
 
 
-def trees(mission, line, heights, count=260):
+def trees(mission, line, heights):
+    forest = mission.get("forest", {})
+    count = forest.get("trees", TREES)
+    near = forest.get("near", CORRIDOR_FLAT + 9)
     rng = random.Random(mission["seed"] * 7 + 1)
     out = []
     tries = 0
     while len(out) < count and tries < count * 30:
         tries += 1
         x, z = rng.uniform(5, 495), rng.uniform(5, 495)
-        if dist_to_line(x, z, line) < CORRIDOR_FLAT + 9:
+        if dist_to_line(x, z, line) < near:
             continue
         if any(math.hypot(x - p[0], z - p[1]) < PAD_RADIUS + 8 for p in (line[0], line[-1])):
             continue
@@ -368,6 +392,28 @@ def trees(mission, line, heights, count=260):
                     "widthScale": round(s * rng.uniform(0.85, 1.15), 3), "heightScale": round(s, 3),
                     "rotation": round(rng.uniform(0, 360), 1),
                     "color": r3([rng.uniform(0.8, 1), rng.uniform(0.85, 1), rng.uniform(0.8, 1), 1])})
+    out += blocking_trees(mission, line, heights, rng)
+    return out
+
+
+def blocking_trees(mission, line, heights, rng):
+    """Solid pines (tree kind 1) standing on the road at the mission's blocked places: a stand of five across
+    the road and a few metres along it."""
+    out = []
+    for share in mission.get("forest", {}).get("blocked", []):
+        i = min(len(line) - 2, max(1, int(share * (len(line) - 1))))
+        (ax, az), (bx, bz) = line[i - 1], line[i + 1]
+        length = math.hypot(bx - ax, bz - az)
+        fx, fz = (bx - ax) / length, (bz - az) / length
+        for k, side in enumerate((-3.6, -1.8, 0.0, 1.8, 3.6)):
+            along = rng.uniform(-2.5, 2.5) + (k % 2) * 3
+            x = line[i][0] + fx * along + fz * side
+            z = line[i][1] + fz * along - fx * side
+            h = sample(heights, x, z)
+            s = rng.uniform(0.9, 1.15)
+            out.append({"position": r3([x / TERRAIN_SIZE[0], h / TERRAIN_SIZE[1], z / TERRAIN_SIZE[2]]),
+                        "widthScale": round(s, 3), "heightScale": round(s, 3), "rotation": round(rng.uniform(0, 360), 1),
+                        "color": [0.9, 0.95, 0.9, 1], "prototypeIndex": 1})
     return out
 
 
@@ -472,6 +518,13 @@ def touch_controls():
     ]
 
 
+def blast_button():
+    """The on-screen "Fire1": held while a finger is on it, as left Ctrl or the gamepad's A button is."""
+    return {"name": "Blast", "components": [rect(1, 0, 130, 90, -90, 300), {"type": "Image", "color": [0.9, 0.35, 0.1, 0.9]},
+                                            {"type": "InputButton", "button": "Fire1"}],
+            "children": [text("Caption", "BLAST", 0.5, 0.5, 130, 40, 0, 0, 24, (0.1, 0.05, 0.0, 1))]}
+
+
 def hud(mission):
     cc = {"type": "CanvasControl", "StartTime": mission["StartTime"], "FuelSpeed": mission["FuelSpeed"],
           "WoodPrice": "HUD/FinishPanel/Box/WoodPrice", "TimePrice": "HUD/FinishPanel/Box/TimePrice",
@@ -510,6 +563,8 @@ def hud(mission):
         button("Top", "TOP", "CameraViewControl.ChangeCamera", 0.5, 1, 80, 60, 0, -175, (0.8, 0.8, 0.8, 0.8), arg=5,
                target="HUD")]}
     control = {"name": "ControlPanel", "components": [FULL], "children": [pause, light, views] + touch_controls()}
+    if "forest" in mission:
+        control["children"].append(blast_button())
     # the camera drag pad: first, so that every control lies above it; it draws nothing
     drag_pad = {"name": "DragPad", "components": [rect(0.2, 0.3, 0, 0, bx=0.8, by=0.85), {"type": "PointerArea"},
                                                   {"type": "Halvor_MobileUIDrag2"}]}
@@ -581,10 +636,7 @@ def build_scene(index, mission, spawn_lift):
         ]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [
             {"type": "Light", "lightType": 0, "intensity": 0.45 if dusk else 1.0, "color": sun_color, "shadows": True}]},
-        {"name": "Terrain", "tag": "zemin", "components": [
-            {"type": "Terrain", "size": list(TERRAIN_SIZE), "heightmapFile": "terrain/mission%d.pgm" % index,
-             "treePrototypes": [{"mesh": "tree"}], "treeInstances": trees(mission, line, heights)},
-            {"type": "TerrainCollider"}]},
+        terrain_entity(mission, "terrain/mission%d.pgm" % index, trees(mission, line, heights)),
         {"name": "Road", "children": road_pieces(line, heights)},
         {"name": "Water", "children": [water_zone(w) for w in mission["water"]]},
         # on the trigger layer, which the camera rig's occlusion test leaves out
@@ -606,10 +658,196 @@ def build_scene(index, mission, spawn_lift):
         entities.append({"name": "Rain", "position": r3(ground(start, 14)), "components": [
             {"type": "ParticleEmitter", "rate": 900, "area": [36, 1, 36], "velocity": [0, -18, 0], "lifetime": 1.2}]})
         entities.append({"name": "Weather", "components": [{"type": "RainFallow", "Effect": "Rain"}]})
+    if "forest" in mission:
+        entities += clearing_props(mission, line, heights, ground)
     entities.append(hud(mission))
     entities.append(ads())
     return {"comment": "Mission %d: %s. Written by tools/missions/make_missions.py." % (index, mission["title"]),
             "entities": entities}
+
+
+def terrain_entity(mission, heightmap, tree_list):
+    """The ground with its trees, drawn by the quality level the player chose and with instancing."""
+    kinds = [{"mesh": "tree"}]
+    components = [{"type": "Terrain", "size": list(TERRAIN_SIZE), "heightmapFile": heightmap,
+                   "treePrototypes": kinds, "treeInstances": tree_list},
+                  {"type": "TerrainCollider"},
+                  {"type": "TerrainQualitySettings"},
+                  {"type": "TerrainDraw", "ter": "Terrain"}]
+    entity = {"name": "Terrain", "tag": "zemin", "components": components}
+    if "forest" in mission:
+        # the pines standing on the road are solid until they are felled
+        kinds.append({"mesh": "tree", "colliderRadius": 0.3, "colliderHeight": 8})
+        components.insert(2, {"type": "TerrainTreeCollider"})
+        entity["layer"] = "Terrain"
+    return entity
+
+
+def clearing_props(mission, line, heights, ground):
+    """The blaster that travels with the truck, the rocks placed over the density map, and the signposts."""
+    forest = mission["forest"]
+    start = line[0]
+    out = [
+        # 3 m above the spawn point; half a second in, RainFallow hangs it on the truck (keeping its place)
+        {"name": "Blaster", "position": r3(ground(start, 3.0)), "components": [
+            {"type": "TreeExplosion", "BlastRange": forest["blast_range"], "DeadReplace": "FelledPine",
+             "Explosion": "Blast"}]},
+        {"name": "BlasterMount", "components": [{"type": "RainFallow", "Effect": "Blaster"}]},
+    ]
+    density = "maps/mission%d_rocks.png" % (MISSIONS.index(mission) + 1)
+    write_density_map(os.path.join(ASSETS, density), mission, line)
+    rng = random.Random(mission["seed"] * 13 + 5)
+    rocks = []
+    for i in range(forest["rocks"]):
+        s = round(rng.uniform(1.2, 3.4), 2)
+        rocks.append({"name": "Rock%02d" % i, "position": [-20, -20, -20], "scale": [s, round(s * rng.uniform(0.7, 1.2), 2), s],
+                      "components": [{"type": "MeshRenderer", "mesh": "rock"},
+                                     {"type": "BoxCollider", "size": [0.9, 0.6, 0.9]},
+                                     {"type": "SpawnInArea", "SpawnMap": density, "AboveGround": round(0.08 * s, 2)}]})
+    out.append({"name": "Rocks", "children": rocks})
+    # placed when the scene starts, each with a random heading
+    out.append({"name": "RockPlacer", "components": [{"type": "StartEvent", "onStart": [
+        {"target": "Rocks/" + r["name"], "call": "SpawnInArea.RandomPositionOnTerrain"} for r in rocks]}]})
+    signs = []
+    for k, (share, side) in enumerate(forest["signs"]):
+        i = min(len(line) - 2, max(1, int(share * (len(line) - 1))))
+        (ax, az), (bx, bz) = line[i - 1], line[i + 1]
+        length = math.hypot(bx - ax, bz - az)
+        fx, fz = (bx - ax) / length, (bz - az) / length
+        x, z = line[i][0] + fz * side, line[i][1] - fx * side
+        # high above the ground; PlaceOnSurfaceAtStart puts it down when the scene starts
+        signs.append({"name": "Sign%d" % (k + 1), "position": r3([x, TERRAIN_SIZE[1] + 15, z]),
+                      "rotation": [0, round(heading(line[i - 1], line[i + 1]) + 180, 1), 0],
+                      "components": [{"type": "PlaceOnSurfaceAtStart", "GroundLayer": ["Terrain"]}],
+                      "children": [
+                          {"name": "Post", "position": [0, 1.3, 0], "scale": [0.16, 2.6, 0.16],
+                           "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.45, 0.32, 0.2, 1]}]},
+                          {"name": "Board", "position": [0, 2.4, 0], "scale": [1.9, 0.7, 0.08],
+                           "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.95, 0.75, 0.2, 1]}]},
+                          {"name": "Stripe", "position": [0, 2.4, -0.05], "scale": [1.5, 0.16, 0.02],
+                           "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.15, 0.12, 0.1, 1]}]}]})
+    out.append({"name": "Signs", "children": signs})
+    return out
+
+
+def write_density_map(path, mission, line, size=128):
+    """The rocks' density map over the whole terrain (x to the right, z up the picture): bright in a few
+    clearings, faint in the forest, black on the road, the yards and the water."""
+    rng = random.Random(mission["seed"] * 17 + 3)
+    clearings = [(rng.uniform(40, 460), rng.uniform(40, 460), rng.uniform(25, 45)) for _ in range(7)]
+    pads = (line[0], line[-1])
+    rows = []
+    for rb in range(size - 1, -1, -1):  # the file's first row is the top of the picture: the far z edge
+        row = []
+        for c in range(size):
+            x, z = c * TERRAIN_SIZE[0] / size, rb * TERRAIN_SIZE[2] / size
+            v = 0.12
+            for cx, cz, r in clearings:
+                d = math.hypot(x - cx, z - cz)
+                if d < r:
+                    v = max(v, 1.0 - 0.75 * d / r)
+            if (dist_to_line(x, z, line) < 14 or any(math.hypot(x - p[0], z - p[1]) < PAD_RADIUS + 10 for p in pads)
+                    or any(in_box(x, z, w, 4) <= 0 for w in mission["water"])):
+                v = 0.0
+            row.append(int(round(v * 255)))
+        rows.append(row)
+    write_png_grey(path, rows)
+
+
+def write_png_grey(path, rows):
+    """An 8-bit grey PNG, rows from the top of the picture down."""
+    height, width = len(rows), len(rows[0])
+    raw = b"".join(b"\x00" + bytes(r) for r in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def build_free_roam():
+    """A terrain to look round without a truck: the hover walker with its eye, a marker riding the ground ahead
+    of it (KeepOnSurface), and a small corner where a wheel rolls in the two-dimensional physics world, driven
+    by the same sideways input (CircleMoverSample)."""
+    mission = {"seed": 79, "water": []}
+    terrain = Terrain(mission)
+    n = RESOLUTION
+    cell = TERRAIN_SIZE[0] / (n - 1)
+    start = (250.0, 150.0)
+    yard = terrain.natural(*start)
+    heights = []
+    for r in range(n):
+        row = []
+        for c in range(n):
+            x, z = c * cell, r * cell
+            h = terrain.natural(x, z)
+            t = smoothstep(25, 45, math.hypot(x - start[0], z - start[1] - 15))
+            row.append(min(max(yard + (h - yard) * t, 0.2), TERRAIN_SIZE[1] - 0.2))
+        heights.append(row)
+    write_pgm(os.path.join(ASSETS, "terrain", "freeroam.pgm"), heights)
+    rng = random.Random(91)
+    tree_list = []
+    while len(tree_list) < 2500:
+        x, z = rng.uniform(5, 495), rng.uniform(5, 495)
+        if math.hypot(x - start[0], z - start[1] - 15) < 38:
+            continue
+        s = rng.uniform(0.8, 1.4)
+        tree_list.append({"position": r3([x / TERRAIN_SIZE[0], sample(heights, x, z) / TERRAIN_SIZE[1], z / TERRAIN_SIZE[2]]),
+                          "widthScale": round(s * rng.uniform(0.85, 1.15), 3), "heightScale": round(s, 3),
+                          "rotation": round(rng.uniform(0, 360), 1), "prototypeIndex": int(rng.random() < 0.3),
+                          "color": r3([rng.uniform(0.8, 1), rng.uniform(0.85, 1), rng.uniform(0.8, 1), 1])})
+    ground = sample(heights, *start)
+    corner = (start[0], start[1] + 24)
+    floor_y = sample(heights, *corner) + 0.3
+    entities = [
+        {"name": "Sun", "rotation": [50, -30, 0], "components": [
+            {"type": "Light", "lightType": 0, "intensity": 1.0, "color": [1.0, 0.95, 0.85, 1], "shadows": True}]},
+        {"name": "Sky", "components": [{"type": "Atmosphere", "fogDensity": 0.0018}]},
+        {"name": "Terrain", "layer": "Terrain", "tag": "zemin", "components": [
+            {"type": "Terrain", "size": list(TERRAIN_SIZE), "heightmapFile": "terrain/freeroam.pgm",
+             "treePrototypes": [{"mesh": "tree"}, {"mesh": "tree_broadleaf"}], "treeInstances": tree_list},
+            {"type": "TerrainCollider"}, {"type": "TerrainQualitySettings"}, {"type": "TerrainDraw", "ter": "Terrain"}]},
+        {"name": "Walker", "position": r3([start[0], ground + 3.6, start[1] - 12]), "components": [
+            {"type": "PlayerHoverController", "groundLayer": ["Terrain"]}], "children": [
+            {"name": "Eye", "rotation": [10, 0, 0], "components": [
+                {"type": "Lens", "fieldOfView": 65, "farClip": 1500, "clearColor": [0.5, 0.66, 0.88, 1]}]},
+            # rides the ground 14 m ahead of the walker, wherever the walker goes
+            {"name": "Marker", "position": [0, 0, 14], "components": [{"type": "KeepOnSurface", "GroundLayer": ["Terrain"]}],
+             "children": [
+                 {"name": "Pole", "position": [0, 1, 0], "scale": [0.12, 2, 0.12],
+                  "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": [0.95, 0.5, 0.1, 1]}]},
+                 {"name": "Flag", "position": [0.35, 1.75, 0], "scale": [0.6, 0.4, 0.04],
+                  "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.95, 0.2, 0.1, 1]}]},
+                 {"name": "Foot", "position": [0, 0.03, 0], "scale": [1.2, 0.06, 1.2],
+                  "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": [0.95, 0.8, 0.2, 1]}]}]}]},
+        # the rolling corner: a plank and two bumps in the 2D world's x-y plane, and the wheel
+        {"name": "CornerFloor", "position": r3([corner[0], floor_y, corner[1]]),
+         "components": [{"type": "BoxCollider2D", "size": [20, 0.6], "friction": 0.9}], "children": [
+            {"name": "Plank", "scale": [20, 0.6, 3], "components": [
+                {"type": "MeshRenderer", "mesh": "box", "color": [0.55, 0.42, 0.28, 1]}]}]},
+    ]
+    for k, dx in enumerate((-7.0, 6.5)):
+        entities.append({"name": "CornerBump%d" % (k + 1), "position": r3([corner[0] + dx, floor_y + 0.6, corner[1]]),
+                         "components": [{"type": "BoxCollider2D", "size": [1.2, 0.6]}], "children": [
+                             {"name": "Block", "scale": [1.2, 0.6, 3], "components": [
+                                 {"type": "MeshRenderer", "mesh": "box", "color": [0.4, 0.4, 0.42, 1]}]}]})
+    entities.append({"name": "Wheel", "position": r3([corner[0], floor_y + 1.2, corner[1]]), "components": [
+        {"type": "Rigidbody2D", "mass": 2, "angularDrag": 0.5}, {"type": "CircleCollider2D", "radius": 0.9, "friction": 0.9},
+        {"type": "CircleMoverSample"}], "children": [
+        {"name": "Tyre", "rotation": [90, 0, 0], "scale": [1.8, 0.5, 1.8], "components": [
+            {"type": "MeshRenderer", "mesh": "cylinder", "color": [0.15, 0.15, 0.16, 1]}]},
+        {"name": "Spoke", "scale": [1.5, 0.22, 0.56], "components": [
+            {"type": "MeshRenderer", "mesh": "box", "color": [0.95, 0.75, 0.2, 1]}]}]})
+    help_text = "WASD / arrows: walk    Shift: run    drag: turn    the wheel rolls with A / D"
+    entities.append({"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+        {"name": "DragPad", "components": [FULL, {"type": "PointerArea"},
+                                           {"type": "FreeRoamControl", "walker": "Walker"}]},
+        text("Help", help_text, 0.5, 0, 1100, 40, 0, 40, 22, (1, 1, 1, 0.9)),
+        button("MenuButton", "MENU", "FreeRoamControl.Geri", 1, 1, 160, 70, -100, -55, target="HUD/DragPad")]})
+    return {"comment": "Free roam: the hover walker over a forest, a KeepOnSurface marker and a rolling corner. "
+                       "Written by tools/missions/make_missions.py.", "entities": entities}
 
 
 def trucks_bring_a_camera():
@@ -640,7 +878,7 @@ def main():
     build_path = os.path.join(ASSETS, "build.json")
     build = json.load(open(build_path)) if os.path.exists(build_path) else {"scenes": ["scenes/menu.json"]}
     scenes = build["scenes"][:1] or ["scenes/menu.json"]
-    build["scenes"] = scenes + ["scenes/mission%d.json" % i for i in range(1, len(MISSIONS) + 1)]
+    build["scenes"] = scenes + ["scenes/mission%d.json" % i for i in range(1, len(MISSIONS) + 1)] + [FREE_ROAM]
     with open(build_path, "w") as f:
         f.write(json.dumps(build) + "\n")
     for i, m in enumerate(MISSIONS, start=1):
@@ -652,6 +890,9 @@ def main():
                                      scene["entities"][2]["components"][0]["points"][1:]))
         print("mission%d: %s, route %.0f m, %d trees" % (i, m["title"], length,
                                                          len(scene["entities"][5]["components"][0]["treeInstances"])))
+    with open(os.path.join(ASSETS, FREE_ROAM), "w") as f:
+        f.write(dumps(build_free_roam()))
+    print("free roam: scene %d" % (len(MISSIONS) + 1))
 
 
 if __name__ == "__main__":

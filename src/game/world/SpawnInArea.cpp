@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Terrain.h"
+#include "game/state/Keys.h"
 
 namespace th {
 
@@ -59,7 +60,7 @@ bool SpawnInArea::RandomPositionOnTerrain(Entity& obj) {
             continue;
         }
         Entity* hitEntity = hit.entity();
-        if (TerrainOnly && !(hitEntity && hitEntity->name() == "Terrain")) {
+        if (TerrainOnly && !(hitEntity && hitEntity->name() == names::kTerrain)) {
             ++notTerrain;
             continue;
         }

@@ -1,6 +1,8 @@
 # Sources of src/game/world
 list(APPEND GAME_SOURCES
+  world/BlastEffect.cpp
   world/CircleMoverSample.cpp
+  world/FreeRoamControl.cpp
   world/ForceGrassDistanceInEditor.cpp
   world/KeepOnSurface.cpp
   world/PlaceOnSurfaceAtStart.cpp
