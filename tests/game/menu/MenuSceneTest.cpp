@@ -15,6 +15,7 @@
 #include "game/menu/GameManager.h"
 #include "game/menu/Loading.h"
 #include "game/state/Keys.h"
+#include "game/world/RotateCamera.h"
 
 namespace th::test {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(MenuSceneTest, FreshInstallationBootsThroughTheLoadingScreenIntoTheSignUp
     EXPECT_NE(scene().Find("Canvas/MissionPanel/Mission2/Kilit"), nullptr);
     Frames(1);
     EXPECT_EQ(scene().Find("Canvas/MissionPanel/Mission1/Kilit"), nullptr);
-    for (int n = 2; n <= 5; ++n)
+    for (int n = 2; n <= 6; ++n)
         EXPECT_NE(scene().Find("Canvas/MissionPanel/Mission" + std::to_string(n) + "/Kilit"), nullptr) << n;
 
     Seconds(2.3f);
@@ -216,7 +217,7 @@ TEST_F(MenuSceneTest, TheJobsListOpensMissionsUpToTheHighestFinished) {
     Boot();
     ASSERT_TRUE(Press(std::string(kMain) + "Jobs"));
     EXPECT_TRUE(Shown("Canvas/MissionPanel"));
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= 6; ++n) {
         std::string m = "Canvas/MissionPanel/Mission" + std::to_string(n);
         EXPECT_EQ(scene().Find(m + "/Kilit") == nullptr, n <= 3) << n;
     }
@@ -237,6 +238,33 @@ TEST_F(MenuSceneTest, TheJobsListOpensMissionsUpToTheHighestFinished) {
         EXPECT_EQ(engine->currentSceneIndex(), 3);
     else
         EXPECT_TRUE(Logged("scene 3 cannot be loaded"));
+}
+
+// The sixth mission opens once the fifth is finished; the free-roam scene is always open, and its menu
+// button leads back.
+TEST_F(MenuSceneTest, TheClearingOpensAfterMissionFiveAndFreeRoamIsAlwaysOpen) {
+    Returning(0);
+    prefs().SetInt(keys::kMissionIndexNum, 4);
+    Boot();
+    ASSERT_TRUE(Press(std::string(kMain) + "Jobs"));
+    EXPECT_NE(scene().Find("Canvas/MissionPanel/Mission6/Kilit"), nullptr);
+    EXPECT_FALSE(Press("Canvas/MissionPanel/Mission6"));
+    ASSERT_TRUE(Press("Canvas/MissionPanel/FreeRoam"));
+    Seconds(2.3f);
+    ASSERT_EQ(engine->currentSceneIndex(), 7);
+    EXPECT_EQ(engine->library().SceneFile(7).filename(), "freeroam.json");
+    EXPECT_NE(scene().Find("Walker"), nullptr);
+    ASSERT_TRUE(Press("HUD/MenuButton"));
+    Frames(1);
+    EXPECT_EQ(engine->currentSceneIndex(), 0);
+
+    prefs().SetInt(keys::kMissionIndexNum, 5);
+    Boot();
+    ASSERT_TRUE(Press(std::string(kMain) + "Jobs"));
+    EXPECT_EQ(scene().Find("Canvas/MissionPanel/Mission6/Kilit"), nullptr);
+    ASSERT_TRUE(Press("Canvas/MissionPanel/Mission6"));
+    Seconds(2.3f);
+    EXPECT_EQ(engine->currentSceneIndex(), 6);
 }
 
 TEST_F(MenuSceneTest, SettingsPanelSavesEveryChoice) {
@@ -327,19 +355,22 @@ TEST_F(MenuSceneTest, TheTrucksOnShowStandStillWhateverThePlayerPresses) {
     Seconds(1);
     Entity* truck = Garage().ActiveCar->FindChild("Tractor");
     ASSERT_NE(truck, nullptr);
-    Vec3 before = truck->transform().position();
+    // The stand turns slowly by itself; on it, the truck does not move.
+    const Transform& stand = At("Garaj/Stand").transform();
+    Vec3 before = stand.InverseTransformPoint(truck->transform().position());
     engine->input().SetAxis("Vertical", 1);
     engine->input().SetAxis("Horizontal", 1);
     Seconds(2);
     engine->input().SetAxis("Vertical", 0);
     engine->input().SetAxis("Horizontal", 0);
-    EXPECT_LT((truck->transform().position() - before).Magnitude(), 0.05f);
+    EXPECT_LT((stand.InverseTransformPoint(truck->transform().position()) - before).Magnitude(), 0.05f);
     // Standing on the garage floor, not falling through it.
     EXPECT_GT(truck->transform().position().y, 0.2f);
 }
 
-// The garage's display stand: a drag across the truck on show spins the stand, the truck turns with it
-// and stays on it, and the stand slows to a stop by itself once the finger is lifted.
+// The garage's display stand: it turns slowly by itself (RotateCamera), a drag across the truck on show
+// spins it faster, the truck turns with it and stays on it, and once the finger is lifted the stand slows
+// back to its own slow turn.
 TEST_F(MenuSceneTest, DraggingTheTruckOnShowSpinsItOnItsStand) {
     Returning(0);
     Boot();
@@ -383,11 +414,14 @@ TEST_F(MenuSceneTest, DraggingTheTruckOnShowSpinsItOnItsStand) {
     EXPECT_NEAR(turnedOffset.Magnitude(), offset.Magnitude(), 0.01f) << "the truck stays on its stand";
     EXPECT_NEAR((stand.transform().position() - centre).Magnitude(), 0.0f, 1e-4f) << "the stand stays put";
 
-    // Released: it coasts on and comes to rest.
+    // Released: it coasts on and settles back to the turntable's own rate.
     Seconds(6);
     const float resting = stand.transform().eulerAngles().y;
     Seconds(1);
-    EXPECT_NEAR(yawTurned(resting, stand.transform().eulerAngles().y), 0.0f, 0.2f);
+    const auto* turntable = stand.GetComponent<RotateCamera>();
+    ASSERT_NE(turntable, nullptr);
+    EXPECT_GT(turntable->hız, 0);
+    EXPECT_NEAR(yawTurned(resting, stand.transform().eulerAngles().y), float(turntable->hız), 0.2f);
     // The next truck browsed to stands on the stand as the first did.
     ASSERT_TRUE(Press(std::string(kCars) + "Right"));
     Frames(2);
