@@ -171,5 +171,39 @@ TEST(WindowedSmoke, TourFromTheMenuIntoMissionOneAtBothEndsOfTheQualityRange) {
             EXPECT_GT(Difference(shots[i], shots[j]), 2.0) << shots[i].name << " and " << shots[j].name;
 }
 
+// Pixels of the fireball's and flash's orange (the HUD's orange and yellow buttons count too, the same in
+// every shot).
+int FireColoured(const Shot& s) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < s.rgb.size(); i += 3)
+        n += s.rgb[i] > 200 && s.rgb[i + 1] > 110 && s.rgb[i + 1] < 235 && s.rgb[i + 2] < 100;
+    return n;
+}
+
+// The Clearing in a real window: the pines blocking the road, the blast of the BLAST button, the felled
+// trunks; then the free-roam scene.
+TEST(WindowedSmoke, TheClearingBeforeDuringAndAfterABlastAndTheFreeRoamScene) {
+    std::string why;
+    if (!GlAvailable(why)) GTEST_SKIP() << "no OpenGL context: " << why;
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(testing::TempDir()) / ("timberhaul-e2e-clearing-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --data-dir " + (dir / "data").string() +
+                      " --script " + TIMBERHAUL_TEST_ROOT + "/e2e/clearing_screens.json --screenshot " +
+                      (dir / "shots").string() + " > " + (dir / "out.txt").string() + " 2> " +
+                      (dir / "log.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
+    std::vector<Shot> shots;
+    for (const char* name : {"clearing_before", "clearing_blast", "clearing_after", "freeroam"}) {
+        shots.push_back(LoadShot(dir / "shots", name));
+        ASSERT_EQ(shots.back().width, 1280) << name;
+        EXPECT_GT(Colours(shots.back()), 400u) << name;
+    }
+    EXPECT_GT(FireColoured(shots[1]), FireColoured(shots[0]) + 1500) << "the blast glows orange";
+    EXPECT_GT(Difference(shots[0], shots[2]), 1.0) << "the pines have fallen";
+    EXPECT_GT(Difference(shots[2], shots[3]), 10.0);
+}
+
 }  // namespace
 }  // namespace th

@@ -809,12 +809,12 @@ def build_free_roam():
             {"type": "Terrain", "size": list(TERRAIN_SIZE), "heightmapFile": "terrain/freeroam.pgm",
              "treePrototypes": [{"mesh": "tree"}, {"mesh": "tree_broadleaf"}], "treeInstances": tree_list},
             {"type": "TerrainCollider"}, {"type": "TerrainQualitySettings"}, {"type": "TerrainDraw", "ter": "Terrain"}]},
-        {"name": "Walker", "position": r3([start[0], ground + 3.6, start[1] - 12]), "components": [
+        {"name": "Walker", "position": r3([start[0], ground + 3.6, start[1] + 6]), "components": [
             {"type": "PlayerHoverController", "groundLayer": ["Terrain"]}], "children": [
             {"name": "Eye", "rotation": [10, 0, 0], "components": [
                 {"type": "Lens", "fieldOfView": 65, "farClip": 1500, "clearColor": [0.5, 0.66, 0.88, 1]}]},
-            # rides the ground 14 m ahead of the walker, wherever the walker goes
-            {"name": "Marker", "position": [0, 0, 14], "components": [{"type": "KeepOnSurface", "GroundLayer": ["Terrain"]}],
+            # rides the ground ahead of the walker, wherever the walker goes
+            {"name": "Marker", "position": [3, 0, 10], "components": [{"type": "KeepOnSurface", "GroundLayer": ["Terrain"]}],
              "children": [
                  {"name": "Pole", "position": [0, 1, 0], "scale": [0.12, 2, 0.12],
                   "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": [0.95, 0.5, 0.1, 1]}]},
