@@ -64,9 +64,11 @@ public:
     void AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
     void AddTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
     void AddRelativeTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
-    // A push away from `centre` at the point of the body closest to it, falling off linearly to nothing at
-    // `radius` (radius 0: full strength at any distance). The direction is taken from a centre moved
-    // down by `upwardsModifier` metres, so a positive modifier also lifts.
+    // A push away from `centre` at the point of the body closest to it (on its bounding box), of strength
+    // `force` × (1 − d / `radius`) for that point's distance d, and nothing from `radius` on (radius 0:
+    // full strength at any distance). The direction runs from an apparent centre `upwardsModifier` metres
+    // below `centre` to that point, so a positive modifier also lifts and a negative one presses down and
+    // out. With ForceMode::Force it acts as a force over the next physics step.
     void AddExplosionForce(float force, const Vec3& centre, float radius, float upwardsModifier = 0,
                            ForceMode mode = ForceMode::Force);
 
