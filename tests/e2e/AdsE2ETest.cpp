@@ -34,10 +34,12 @@ protected:
     }
     AdsClient& ads() { return engine->systems().Get<AdsSystem>().client(); }
 
-    void FramesUntil(const std::function<bool()>& done, const char* what) {
+    // Runs frames of `dt` until `done`, for at most 30 s of real time. A wait for the network followed by a
+    // check of something timed in game time passes 0: a slow answer must not move the game clock.
+    void FramesUntil(const std::function<bool()>& done, const char* what, float dt = kFrame) {
         auto deadline = std::chrono::steady_clock::now() + 30s;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
-            engine->Frame(kFrame);
+            engine->Frame(dt);
             std::this_thread::sleep_for(1ms);
         }
         ASSERT_TRUE(done()) << "gave up waiting for " << what;
@@ -102,7 +104,7 @@ TEST_F(AdsE2ETest, InterstitialsBetweenRunsAndARewardedAdThatPaysOnlyWhenWatched
     EXPECT_FALSE(Press("Canvas/EnteringPanel/Gift"));
     Seconds(15.1f);
     EXPECT_FALSE(ads().IsCoveringScreen());
-    FramesUntil([&] { return ads().InFlight() == 0; }, "the tracking requests");
+    FramesUntil([&] { return ads().InFlight() == 0; }, "the tracking requests", 0);
     EXPECT_EQ(Events(server, "interstitial", "impression"), 2);
     EXPECT_EQ(Events(server, "interstitial", "complete"), 2);
     EXPECT_EQ(Events(server, "interstitial", "closeLinear"), 2);
