@@ -159,7 +159,8 @@ TEST(WindowedSmoke, TourFromTheMenuIntoMissionOneAtBothEndsOfTheQualityRange) {
     EXPECT_EQ(inMission, 2) << "the menu's buttons led into mission 1 both times; see " << (dir / "log.txt");
 
     std::vector<Shot> shots;
-    for (const char* name : {"menu", "garage", "run_quality0", "run_quality4"}) {
+    for (const char* name :
+         {"menu", "garage", "run_quality0", "run_quality4", "run_quality0_hood", "run_quality4_hood"}) {
         shots.push_back(LoadShot(dir / "shots", name));
         const Shot& s = shots.back();
         ASSERT_EQ(s.width, 1280) << name;
