@@ -6,6 +6,7 @@
 #include "game/ads/BannerRaklam2.h"
 #include "game/ads/BannerReklam.h"
 #include "game/ads/odulluReklam.h"
+#include "game/camera/CameraMount.h"
 #include "game/camera/CameraShakeRelay.h"
 #include "game/camera/CameraViewControl.h"
 #include "game/camera/Halvor_Camera2.h"
@@ -95,6 +96,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     RotateCamera::Register(types);
     BlastEffect::Register(types);
     FreeRoamControl::Register(types);
+    CameraMount::Register(types);
 }
 
 }  // namespace th

@@ -1,6 +1,7 @@
 #include "engine/render/Lens.h"
 
 #include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace th {
 
@@ -9,6 +10,15 @@ Lens* Lens::Main(const Scene& scene) {
     for (Lens* l : scene.FindObjectsOfType<Lens>())
         if (l->targetTexture.empty() && (!best || l->depth > best->depth)) best = l;
     return best;
+}
+
+void Lens::DrawnPose(Vec3& position, Quat& rotation) const {
+    if (const PhysicsWorld* physics = scene().FindService<PhysicsWorld>()) {
+        physics->InterpolatedPose(entity(), position, rotation);
+        return;
+    }
+    position = transform().position();
+    rotation = transform().rotation();
 }
 
 void Lens::Register(TypeRegistry& types) {

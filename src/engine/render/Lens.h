@@ -39,6 +39,11 @@ public:
     // The lens drawing to the screen with the highest depth, or nullptr.
     static Lens* Main(const Scene& scene);
 
+    // The pose the frame is drawn from. A lens riding on a moving body (a camera rig on a truck) is drawn
+    // between the body's last two physics steps, at the same time as the body itself, so that the body
+    // does not judder in the picture at refresh rates other than the physics rate.
+    void DrawnPose(Vec3& position, Quat& rotation) const;
+
     static void Register(TypeRegistry& types);
 };
 

@@ -5,142 +5,16 @@
 #include <map>
 
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/VehicleMeshes.h"
 
 namespace th {
 
 namespace {
 
-const Color kGlass{0.12f, 0.16f, 0.2f};
-const Color kRubber{0.08f, 0.08f, 0.09f};
-const Color kSteel{0.55f, 0.56f, 0.58f};
-const Color kDarkSteel{0.25f, 0.26f, 0.28f};
-const Color kLamp{1.0f, 0.95f, 0.75f};
-const Color kTailLamp{0.8f, 0.1f, 0.08f};
 const Color kBark{0.36f, 0.24f, 0.14f};
-const Color kWoodEnd{0.78f, 0.62f, 0.4f};
+const Color kGlass{0.12f, 0.16f, 0.2f};
 const Color kPine{0.16f, 0.36f, 0.18f};
 const Color kLeaf{0.28f, 0.5f, 0.2f};
-
-void Headlamps(MeshBuilder& b, float z, float y, float halfWidth) {
-    b.SetColor(kLamp, false);
-    b.Box({-halfWidth, y, z}, {0.35f, 0.22f, 0.06f});
-    b.Box({halfWidth, y, z}, {0.35f, 0.22f, 0.06f});
-}
-
-MeshData Cab() {
-    MeshBuilder b;
-    // Hood in front, cabin behind; the body is painted.
-    b.SetColor(Color::White(), true);
-    b.TaperedBox({0, 1.0f, 1.3f}, {2.1f, 1.2f, 1.8f}, 0.35f, 0);
-    b.TaperedBox({0, 1.55f, -0.9f}, {2.4f, 2.3f, 2.6f}, 0.5f, 0.1f);
-    b.Box({-1.15f, 0.6f, 1.2f}, {0.25f, 0.3f, 1.6f});  // mudguards
-    b.Box({1.15f, 0.6f, 1.2f}, {0.25f, 0.3f, 1.6f});
-    // Windscreen and side windows.
-    b.SetColor(kGlass, false);
-    b.TaperedBox({0, 2.2f, 0.37f}, {2.2f, 0.8f, 0.08f}, 0.0f, 0.0f);
-    b.Box({-1.21f, 2.1f, -0.8f}, {0.04f, 0.75f, 1.4f});
-    b.Box({1.21f, 2.1f, -0.8f}, {0.04f, 0.75f, 1.4f});
-    // Grille, bumper and exhaust stacks.
-    b.SetColor(kSteel, false);
-    b.Box({0, 1.05f, 2.22f}, {1.5f, 0.9f, 0.06f});
-    b.Box({0, 0.45f, 2.25f}, {2.4f, 0.3f, 0.3f});
-    b.Cylinder({-1.05f, 2.4f, -1.9f}, 0.09f, 2.2f, 1, 6);
-    b.Cylinder({1.05f, 2.4f, -1.9f}, 0.09f, 2.2f, 1, 6);
-    Headlamps(b, 2.23f, 0.85f, 0.8f);
-    return std::move(b).Build();
-}
-
-MeshData CabFlat() {
-    MeshBuilder b;
-    b.SetColor(Color::White(), true);
-    b.TaperedBox({0, 1.65f, 0}, {2.5f, 2.7f, 2.4f}, 0.15f, 0);
-    // Roof spoiler.
-    b.TaperedBox({0, 3.15f, -0.3f}, {2.3f, 0.5f, 1.6f}, 1.0f, 0);
-    b.SetColor(kGlass, false);
-    b.Box({0, 2.15f, 1.17f}, {2.3f, 1.1f, 0.06f});
-    b.Box({-1.26f, 2.1f, 0.5f}, {0.04f, 0.8f, 0.9f});
-    b.Box({1.26f, 2.1f, 0.5f}, {0.04f, 0.8f, 0.9f});
-    b.SetColor(kDarkSteel, false);
-    b.Box({0, 0.9f, 1.22f}, {2.0f, 0.6f, 0.05f});
-    b.Box({0, 0.35f, 1.2f}, {2.5f, 0.35f, 0.25f});
-    Headlamps(b, 1.26f, 0.6f, 0.95f);
-    return std::move(b).Build();
-}
-
-MeshData CabLong() {
-    MeshBuilder b;
-    b.SetColor(Color::White(), true);
-    b.TaperedBox({0, 1.05f, 1.9f}, {2.2f, 1.3f, 2.4f}, 0.5f, 0);
-    b.TaperedBox({0, 1.7f, -0.6f}, {2.5f, 2.6f, 2.6f}, 0.6f, 0);
-    // Sleeper box and the roof fairing over it.
-    b.Box({0, 1.8f, -2.45f}, {2.5f, 2.8f, 1.3f});
-    b.TaperedBox({0, 3.35f, -1.5f}, {2.4f, 0.5f, 2.6f}, 1.4f, 0);
-    b.SetColor(kGlass, false);
-    b.Box({0, 2.4f, 0.45f}, {2.3f, 0.8f, 0.06f});
-    b.Box({-1.26f, 2.3f, -0.7f}, {0.04f, 0.8f, 1.4f});
-    b.Box({1.26f, 2.3f, -0.7f}, {0.04f, 0.8f, 1.4f});
-    b.SetColor(kSteel, false);
-    b.Box({0, 1.1f, 3.11f}, {1.7f, 1.0f, 0.06f});
-    b.Box({0, 0.45f, 3.1f}, {2.5f, 0.35f, 0.35f});
-    b.Cylinder({-1.2f, 2.7f, -1.2f}, 0.1f, 2.6f, 1, 6);
-    b.Cylinder({1.2f, 2.7f, -1.2f}, 0.1f, 2.6f, 1, 6);
-    // Round lamps set into the wings.
-    b.SetColor(kLamp, false);
-    b.Cylinder({-0.85f, 0.95f, 3.13f}, 0.16f, 0.06f, 2, 8);
-    b.Cylinder({0.85f, 0.95f, 3.13f}, 0.16f, 0.06f, 2, 8);
-    return std::move(b).Build();
-}
-
-MeshData Chassis() {
-    MeshBuilder b;
-    b.SetColor(kDarkSteel, false);
-    b.Box({-0.5f, 0.35f, 0}, {0.2f, 0.3f, 7.0f});
-    b.Box({0.5f, 0.35f, 0}, {0.2f, 0.3f, 7.0f});
-    for (float z : {-3.0f, -1.0f, 1.0f, 3.0f}) b.Box({0, 0.35f, z}, {1.0f, 0.2f, 0.2f});
-    b.SetColor(kSteel, false);
-    b.Cylinder({-0.75f, 0.35f, 0.3f}, 0.3f, 1.2f, 2, 8);
-    b.Cylinder({0.75f, 0.35f, 0.3f}, 0.3f, 1.2f, 2, 8);
-    return std::move(b).Build();
-}
-
-MeshData Trailer() {
-    MeshBuilder b;
-    b.SetColor(Color::White(), true);
-    b.Box({0, 0.15f, 0}, {2.5f, 0.3f, 9.0f});    // deck
-    b.Box({0, 0.3f, 4.6f}, {2.5f, 0.6f, 0.2f});  // headboard base
-    b.SetColor(kDarkSteel, false);
-    b.Box({0, 1.3f, 4.6f}, {2.3f, 1.4f, 0.12f});  // headboard grid
-    for (float z : {-3.5f, -1.2f, 1.2f, 3.5f}) {
-        b.Box({-1.2f, 1.2f, z}, {0.12f, 1.8f, 0.12f});  // stakes
-        b.Box({1.2f, 1.2f, z}, {0.12f, 1.8f, 0.12f});
-        b.Box({0, 0.35f, z}, {2.5f, 0.12f, 0.25f});  // bunks
-    }
-    b.SetColor(kTailLamp, false);
-    b.Box({-1.1f, 0.15f, -4.52f}, {0.3f, 0.15f, 0.05f});
-    b.Box({1.1f, 0.15f, -4.52f}, {0.3f, 0.15f, 0.05f});
-    return std::move(b).Build();
-}
-
-MeshData Wheel() {
-    MeshBuilder b;
-    b.SetColor(kRubber, false);
-    b.Cylinder({0, 0, 0}, 0.5f, 0.4f, 0, 14);
-    b.SetColor(kSteel, false);
-    b.Cylinder({0, 0, 0}, 0.28f, 0.42f, 0, 10);
-    b.SetColor(kDarkSteel, false);
-    b.Cylinder({0, 0, 0}, 0.09f, 0.46f, 0, 6);
-    return std::move(b).Build();
-}
-
-MeshData Log() {
-    MeshBuilder b;
-    b.SetColor(kBark, false);
-    b.Cylinder({0, 0, 0}, 0.5f, 0.98f, 2, 9, false);
-    b.SetColor(kWoodEnd, false);
-    b.Cylinder({0, 0, 0.495f}, 0.47f, 0.01f, 2, 9);
-    b.Cylinder({0, 0, -0.495f}, 0.47f, 0.01f, 2, 9);
-    return std::move(b).Build();
-}
 
 MeshData Pine() {
     MeshBuilder b;
@@ -264,13 +138,6 @@ const std::map<std::string, std::function<MeshData()>, std::less<>>& Generators(
          }},
         {"billboard", Billboard},
         {"zone_ring", ZoneRing},
-        {"cab", Cab},
-        {"cab_flat", CabFlat},
-        {"cab_long", CabLong},
-        {"chassis", Chassis},
-        {"trailer", Trailer},
-        {"wheel", Wheel},
-        {"log", Log},
         {"tree", Pine},
         {"tree_broadleaf", Broadleaf},
         {"building", Building},
@@ -285,14 +152,17 @@ const std::map<std::string, std::function<MeshData()>, std::less<>>& Generators(
 std::optional<MeshData> MeshLibrary::Generate(std::string_view name) {
     const auto& table = Generators();
     auto it = table.find(name);
-    if (it == table.end()) return std::nullopt;
-    return it->second();
+    if (it != table.end()) return it->second();
+    for (const auto& [vehicleName, make] : VehicleMeshes::All())
+        if (vehicleName == name) return make();
+    return std::nullopt;
 }
 
 const std::vector<std::string>& MeshLibrary::Names() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
         for (const auto& [name, make] : Generators()) out.push_back(name);
+        for (const auto& [name, make] : VehicleMeshes::All()) out.emplace_back(name);
         return out;
     }();
     return names;

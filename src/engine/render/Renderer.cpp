@@ -88,7 +88,9 @@ void Renderer::Gather(Scene& scene) {
         Vec3 position = t.position();
         Quat rotation = t.rotation();
         if (physics) physics->InterpolatedPose(mr->entity(), position, rotation);
-        glm::mat4 m = PoseMatrix(position, rotation, scale);
+        MeshRenderer::Fit fit = mr->FitBounds(e.data.boundsMin, e.data.boundsMax);
+        glm::mat4 m = PoseMatrix(position, rotation, scale) *
+                      glm::scale(glm::translate(glm::mat4(1.0f), ToGlm(fit.offset)), ToGlm(fit.scale));
         const Material* mat = mr->material.Get();
         Color c = mr->EffectiveColor();
         DrawItem it;
@@ -103,7 +105,8 @@ void Renderer::Gather(Scene& scene) {
         it.instance.params[1] = mat ? mat->emission : 0;
         it.instance.params[2] = it.instance.params[3] = 0;
         it.centre = glm::vec3(m * glm::vec4(ToGlm(e.centre), 1));
-        it.radius = e.radius * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        Vec3 drawn = Vec3::Scale(scale, fit.scale);
+        it.radius = e.radius * std::max({std::fabs(drawn.x), std::fabs(drawn.y), std::fabs(drawn.z)});
         it.layer = mr->entity().layer();
         it.castShadows = mr->castShadows && !it.transparent;
         items_.push_back(it);
@@ -164,11 +167,11 @@ void Renderer::GatherLights(Scene& scene, const LensView* main) {
 
 LensView Renderer::MakeView(const Lens& lens, int width, int height) const {
     LensView v;
-    const Transform& t = lens.transform();
-    v.eye = t.position();
-    v.forward = t.forward();
+    Quat rotation;
+    lens.DrawnPose(v.eye, rotation);
+    v.forward = rotation * Vec3::Forward();
     float aspect = float(std::max(width, 1)) / float(std::max(height, 1));
-    v.view = ViewMatrix(v.eye, t.rotation());
+    v.view = ViewMatrix(v.eye, rotation);
     v.projection = lens.orthographic
                        ? OrthographicMatrix(lens.orthographicSize, aspect, lens.nearClip, lens.farClip)
                        : PerspectiveMatrix(lens.fieldOfView, aspect, lens.nearClip, lens.farClip);

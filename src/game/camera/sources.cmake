@@ -1,5 +1,6 @@
 # Sources of src/game/camera
 list(APPEND GAME_SOURCES
+  camera/CameraMount.cpp
   camera/CameraRigFields.cpp
   camera/CameraShakeRelay.cpp
   camera/CameraSpawnEvent.cpp
