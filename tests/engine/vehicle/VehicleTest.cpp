@@ -157,9 +157,10 @@ TEST(Vehicle, TrailerFollowsARightAngleTurnWithoutJitterOrFlipping) {
     Rig rig("ground.json");
     rig.scene().Instantiate(TemplateRef{"Hauler"}, {0, 0, -300}, Quat::Identity());
     rig.Seconds(1);
+    // Into the turn at a sensible 15 to 20 km/h; faster, full lock tips a loaded log truck (below).
     rig.Drive(0.6f);
-    rig.Seconds(6);
-    ASSERT_GT(rig.controller().speedKmh(), 25);
+    rig.Seconds(12, [&] { rig.Drive(rig.controller().speedKmh() < 17 ? 0.6f : 0.0f); });
+    ASSERT_GT(rig.controller().speedKmh(), 14);
     float startHeading = Rig::Heading(rig.truck());
     float maxSeparation = 0, maxSpin = 0, minUp = 1, minY = 10, maxYawGap = 0;
     auto watch = [&] {
