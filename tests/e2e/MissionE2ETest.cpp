@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "app/ScenarioRunner.h"
 #include "engine/core/SceneLibrary.h"
 #include "engine/store/PrefStore.h"
+#include "engine/vehicle/CargoBed.h"
 #include "game/run/CanvasControl.h"
 #include "game/run/MissionRoute.h"
 #include "game/state/Keys.h"
@@ -53,23 +55,26 @@ Autopilot::Status Drive(Engine& engine, float timeoutSeconds) {
     return Autopilot::Status::Driving;
 }
 
-class MissionE2ETest : public testing::TestWithParam<int> {};
+constexpr int kTrucks = 4;
+
+// Every mission with every truck of the garage: the weakest must still make it, the dearest faster.
+class MissionE2ETest : public testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(MissionE2ETest, AutopilotDeliversBeforeTimeAndFuelRunOut) {
-    const int mission = GetParam();
+    const auto [mission, truck] = GetParam();
     auto engine = GameEngine();
     PrefStore& prefs = PrefStore::Of(*engine);
     prefs.SetInt(keys::kDolar, 1000);
     prefs.SetInt(keys::kMissionIndexNum, mission - 1);
-    // Each mission with another truck of the garage, so that every truck is driven somewhere.
-    prefs.SetInt(keys::kSelectedCarNum, (mission - 1) % 4);
+    prefs.SetInt(keys::kSelectedCarNum, truck);
     engine->LoadSceneNow(mission);
     engine->Frame(kDt);
     auto* control = engine->scene()->FindObjectOfType<CanvasControl>();
     ASSERT_NE(control, nullptr);
     const float startTime = control->StartTime;
 
-    ASSERT_EQ(Drive(*engine, startTime + 5), Autopilot::Status::Delivered) << "mission " << mission;
+    ASSERT_EQ(Drive(*engine, startTime + 5), Autopilot::Status::Delivered)
+        << "mission " << mission << ", truck " << truck;
     EXPECT_GT(CanvasControl::currentTime, 0.0f);
     EXPECT_GT(control->FuelCount, 0.0f);
     const int32_t paid = prefs.GetInt(keys::kDolar) - 1000;
@@ -80,11 +85,21 @@ TEST_P(MissionE2ETest, AutopilotDeliversBeforeTimeAndFuelRunOut) {
     EXPECT_FALSE(control->IsLost());
     RecordProperty("seconds_left", std::to_string(CanvasControl::currentTime));
     RecordProperty("fuel_left", std::to_string(control->FuelCount));
-    std::printf("mission %d: delivered with %.1f s and %.1f fuel left of %.0f s\n", mission,
-                CanvasControl::currentTime, control->FuelCount, startTime);
+    auto* bed = engine->scene()->FindWithTag(tags::kVagon)->GetComponent<CargoBed>();
+    int logs = bed ? bed->carriedCount() : -1;
+    std::printf(
+        "mission %d, truck %d: delivered in %.1f s with %.1f s and %.1f fuel left of %.0f s, %d logs "
+        "aboard\n",
+        mission, truck, startTime - CanvasControl::currentTime, CanvasControl::currentTime,
+        control->FuelCount, startTime, logs);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMission, MissionE2ETest, testing::Range(1, kMissions + 1));
+INSTANTIATE_TEST_SUITE_P(EveryMissionAndTruck, MissionE2ETest,
+                         testing::Combine(testing::Range(1, kMissions + 1), testing::Range(0, kTrucks)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return "Mission" + std::to_string(std::get<0>(info.param)) + "Truck" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(MissionWaterTest, DrivingIntoTheWaterLosesTheRunTwoSecondsLaterAndChargesOnce) {
     auto engine = GameEngine();

@@ -26,7 +26,7 @@ RESOLUTION = 257
 ROAD_HALF_WIDTH = 4.0       # drawn road
 CORRIDOR_FLAT = 7.0         # levelled to the road's height on either side of its centre line
 CORRIDOR_BLEND = 22.0       # from there the terrain blends back into the hills
-MAX_GRADE = 0.07            # rise per metre along the road
+MAX_GRADE = 0.07            # rise per metre along the road, unless a mission sets its own "max_grade"
 PAD_RADIUS = 20.0           # levelled yard at the start and at the delivery zone
 ROAD_PIECE = 12.0           # length of one drawn road piece
 ROUTE_STEP = 6.0            # spacing of the autopilot's waypoints
@@ -65,7 +65,8 @@ MISSIONS = [
     {
         "title": "Hill climb",
         "seed": 37,
-        "hill": (260, 260, 150, 26),
+        "hill": (262, 258, 95, 34),
+        "max_grade": 0.15,
         "route": [(250, 40), (250, 95), (300, 135), (318, 185), (262, 212), (205, 240), (192, 292), (250, 332),
                   (312, 360), (322, 425)],
         "water": [{"name": "Lake", "at": (345, 80), "size": (50, 34), "yaw": 15}],
@@ -90,6 +91,8 @@ MISSIONS = [
     {
         "title": "Long haul",
         "seed": 53,
+        "hill": (180, 330, 70, 20),
+        "max_grade": 0.12,
         "route": [(60, 40), (60, 100), (100, 160), (92, 240), (140, 300), (220, 312), (280, 262), (340, 250),
                   (400, 300), (420, 370), (382, 428), (315, 452)],
         "water": [
@@ -223,7 +226,7 @@ class Terrain:
         return h
 
 
-def road_profile(terrain, line):
+def road_profile(terrain, line, max_grade):
     """Heights along the road: the hills seen along it, smoothed, then held to the maximum grade."""
     raw = [terrain.natural(x, z) for x, z in line]
     step = math.hypot(line[1][0] - line[0][0], line[1][1] - line[0][1])
@@ -239,9 +242,9 @@ def road_profile(terrain, line):
             smooth[i] = smooth[int(PAD_RADIUS / step)] if int(PAD_RADIUS / step) < len(smooth) else smooth[i]
     for _ in range(4):
         for i in range(1, len(smooth)):
-            smooth[i] = min(max(smooth[i], smooth[i - 1] - MAX_GRADE * step), smooth[i - 1] + MAX_GRADE * step)
+            smooth[i] = min(max(smooth[i], smooth[i - 1] - max_grade * step), smooth[i - 1] + max_grade * step)
         for i in range(len(smooth) - 2, -1, -1):
-            smooth[i] = min(max(smooth[i], smooth[i + 1] - MAX_GRADE * step), smooth[i + 1] + MAX_GRADE * step)
+            smooth[i] = min(max(smooth[i], smooth[i + 1] - max_grade * step), smooth[i + 1] + max_grade * step)
     end = len(smooth) - 1
     for i in range(len(smooth)):
         if (end - i) * step < PAD_RADIUS * 0.8:
@@ -287,13 +290,21 @@ def build_heights(mission, terrain, line, profile):
     best = {}
     reach = CORRIDOR_BLEND
     span = int(math.ceil(reach / cell)) + 1
-    for (x, z), h in zip(line, profile):
-        c0, r0 = int(round(x / cell)), int(round(z / cell))
+    # each cell takes the road's height where the road passes closest, interpolated along the segment, so that
+    # the ground under the road climbs as evenly as the profile does
+    for i in range(len(line) - 1):
+        (ax, az), (bx, bz) = line[i], line[i + 1]
+        ha, hb = profile[i], profile[i + 1]
+        vx, vz = bx - ax, bz - az
+        l2 = max(vx * vx + vz * vz, 1e-9)
+        c0, r0 = int(round(ax / cell)), int(round(az / cell))
         for r in range(max(0, r0 - span), min(n, r0 + span + 1)):
             for c in range(max(0, c0 - span), min(n, c0 + span + 1)):
-                d = math.hypot(c * cell - x, r * cell - z)
+                px, pz = c * cell, r * cell
+                t = min(1.0, max(0.0, ((px - ax) * vx + (pz - az) * vz) / l2))
+                d = math.hypot(ax + vx * t - px, az + vz * t - pz)
                 if d < reach and ((r, c) not in best or d < best[(r, c)][0]):
-                    best[(r, c)] = (d, h)
+                    best[(r, c)] = (d, ha + (hb - ha) * t)
     pads = [(line[0], profile[0]), (line[-1], profile[-1])]
     for (px, pz), h in pads:
         span_p = int(math.ceil((PAD_RADIUS + 10) / cell))
@@ -603,7 +614,7 @@ def hud(mission):
 def build_scene(index, mission, spawn_lift):
     line = catmull_rom(mission["route"], 2.0)
     terrain = Terrain(mission)
-    profile = road_profile(terrain, line)
+    profile = road_profile(terrain, line, mission.get("max_grade", MAX_GRADE))
     heights = build_heights(mission, terrain, line, profile)
     os.makedirs(os.path.join(ASSETS, "terrain"), exist_ok=True)
     write_pgm(os.path.join(ASSETS, "terrain", "mission%d.pgm" % index), heights)
@@ -888,8 +899,10 @@ def main():
         length = sum(math.hypot(b[0] - a[0], b[2] - a[2])
                      for a, b in zip(scene["entities"][2]["components"][0]["points"],
                                      scene["entities"][2]["components"][0]["points"][1:]))
-        print("mission%d: %s, route %.0f m, %d trees" % (i, m["title"], length,
-                                                         len(scene["entities"][5]["components"][0]["treeInstances"])))
+        pts = scene["entities"][2]["components"][0]["points"]
+        grade = max(abs(b[1] - a[1]) / max(1e-6, math.hypot(b[0] - a[0], b[2] - a[2])) for a, b in zip(pts, pts[1:]))
+        print("mission%d: %s, route %.0f m, steepest %.1f %%, %d trees" % (
+            i, m["title"], length, grade * 100, len(scene["entities"][5]["components"][0]["treeInstances"])))
     with open(os.path.join(ASSETS, FREE_ROAM), "w") as f:
         f.write(dumps(build_free_roam()))
     print("free roam: scene %d" % (len(MISSIONS) + 1))

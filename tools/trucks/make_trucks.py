@@ -36,21 +36,21 @@ BARK = [0.42, 0.3, 0.2, 1]
 # then the build. Axles: z of each axle in the tractor's axes, "s" steered or "d" driven.
 TRUCKS = [
     {
-        "name": "Ranger", "price": 0, "motor": 22, "acceleration": 25, "brake": 30,
+        "name": "Ranger", "price": 0, "motor": 28, "acceleration": 25, "brake": 30,
         "cab": "flat", "paint": [0.93, 0.62, 0.13, 1], "rims": [0.92, 0.92, 0.88, 1], "frame": DARK,
         "trailer_paint": [0.42, 0.4, 0.36, 1],
-        "wheel_radius": 0.48, "track": 0.98, "axles": [(2.2, "s"), (-1.3, "d")], "duals": False,
-        "tractor_mass": 5200, "trailer_mass": 3000, "steer": 34, "grip": 0.85, "drag": 5.5,
-        "gears": [6.4, 3.9, 2.4, 1.5, 1.0], "trailer_axles": 2, "log_length": 4.8,
+        "wheel_radius": 0.48, "track": 1.02, "axles": [(2.2, "s"), (-1.3, "d")], "duals": False,
+        "tractor_mass": 5200, "trailer_mass": 3000, "steer": 34, "lateral": 3.2, "grip": 0.85, "drag": 5.5,
+        "gears": [6.4, 3.9, 2.4, 1.5, 1.0], "shift": 0.45, "trailer_axles": 2, "log_length": 4.8,
         "stacks": 0, "horns": False, "light_bar": False,
     },
     {
-        "name": "Hauler", "price": 10000, "motor": 45, "acceleration": 45, "brake": 55,
+        "name": "Hauler", "price": 10000, "motor": 48, "acceleration": 45, "brake": 55,
         "cab": "day", "paint": [0.16, 0.38, 0.72, 1], "rims": [0.75, 0.76, 0.78, 1], "frame": DARK,
         "trailer_paint": [0.3, 0.3, 0.33, 1],
         "wheel_radius": 0.5, "track": 1.0, "axles": [(2.6, "s"), (-1.0, "d"), (-2.35, "d")], "duals": True,
-        "tractor_mass": 6600, "trailer_mass": 3600, "steer": 36, "grip": 0.95, "drag": 6.0,
-        "gears": [6.6, 4.6, 3.3, 2.4, 1.75, 1.3, 1.0], "trailer_axles": 2,
+        "tractor_mass": 6600, "trailer_mass": 3600, "steer": 36, "lateral": 4.1, "grip": 0.95, "drag": 6.0,
+        "gears": [6.6, 4.6, 3.3, 2.4, 1.75, 1.3, 1.0], "shift": 0.35, "trailer_axles": 2,
         "log_length": 5.2, "stacks": 1, "horns": False, "light_bar": False,
     },
     {
@@ -58,18 +58,18 @@ TRUCKS = [
         "cab": "sleeper", "paint": [0.72, 0.1, 0.1, 1], "rims": [0.85, 0.86, 0.9, 1], "frame": DARK,
         "trailer_paint": [0.2, 0.2, 0.22, 1],
         "wheel_radius": 0.52, "track": 1.02, "axles": [(3.0, "s"), (-1.1, "d"), (-2.45, "d")], "duals": True,
-        "tractor_mass": 7800, "trailer_mass": 4000, "steer": 38, "grip": 1.0, "drag": 6.3,
-        "gears": [7.0, 5.1, 3.8, 2.8, 2.1, 1.6, 1.25, 1.0], "trailer_axles": 2,
+        "tractor_mass": 7800, "trailer_mass": 4000, "steer": 38, "lateral": 4.2, "grip": 1.0, "drag": 6.3,
+        "gears": [7.0, 5.1, 3.8, 2.8, 2.1, 1.6, 1.25, 1.0], "shift": 0.25, "trailer_axles": 2,
         "log_length": 5.6, "stacks": 2, "horns": True, "light_bar": False,
     },
     {
-        "name": "Titan", "price": 120000, "motor": 95, "acceleration": 85, "brake": 92,
+        "name": "Titan", "price": 120000, "motor": 100, "acceleration": 85, "brake": 92,
         "cab": "heavy", "paint": [0.12, 0.3, 0.18, 1], "rims": [0.95, 0.8, 0.2, 1], "frame": DARK,
         "trailer_paint": [0.14, 0.14, 0.15, 1],
         "wheel_radius": 0.55, "track": 1.08,
         "axles": [(3.5, "s"), (2.2, "s"), (-1.2, "d"), (-2.6, "d")], "duals": True,
-        "tractor_mass": 9200, "trailer_mass": 4600, "steer": 40, "grip": 1.1, "drag": 6.8,
-        "gears": [7.4, 5.6, 4.3, 3.3, 2.5, 1.95, 1.5, 1.2, 1.0], "trailer_axles": 3,
+        "tractor_mass": 9200, "trailer_mass": 4600, "steer": 40, "lateral": 4.3, "grip": 1.1, "drag": 6.8,
+        "gears": [7.4, 5.6, 4.3, 3.3, 2.5, 1.95, 1.5, 1.2, 1.0], "shift": 0.15, "trailer_axles": 3,
         "log_length": 6.4, "stacks": 2, "horns": True, "light_bar": True,
     },
 ]
@@ -185,7 +185,7 @@ def tractor(t):
         parts.append(decor("LightBar", "light_bar", [0, cab_top + 0.1, cab_front - 0.5], [1.8, 0.16, 0.2], DARK))
 
     # wheels: steered singles, driven duals
-    frequency = 1.5
+    frequency = 1.6
     for i, (z, kind) in enumerate(sorted(axles, key=lambda a: -a[0]), start=1):
         dual = kind == "d" and t["duals"]
         width = 0.7 if dual else 0.4
@@ -225,8 +225,8 @@ def tractor(t):
                 {"type": "Rigidbody", "mass": t["tractor_mass"], "automaticCenterOfMass": False,
                  "centerOfMass": r3([0, 0.35, com_z]), "angularDrag": 0.1, "maxAngularVelocity": 4},
                 {"type": "VehicleController", "motorRating": t["motor"], "accelerationRating": t["acceleration"],
-                 "brakeRating": t["brake"], "maxSteerAngle": t["steer"], "dragArea": t["drag"],
-                 "gearRatios": t["gears"], "rollInfluence": 0.15},
+                 "brakeRating": t["brake"], "maxSteerAngle": t["steer"], "steerLateralLimit": t["lateral"], "dragArea": t["drag"],
+                 "gearRatios": t["gears"], "shiftTime": t["shift"], "rollInfluence": 0.25},
                 {"type": "CarLight", "Lights": ["Tractor/HeadlightL", "Tractor/HeadlightR"]}],
             "children": parts + lights + [mount, rig]}
     hitch = [0, r + 0.16 + FRAME_TOP + 0.25, fifth_z]
@@ -263,7 +263,7 @@ def trailer(t, hitch):
     for i, z in enumerate(axle_z, start=1):
         for side, sx in (("L", -1), ("R", 1)):
             parts.append(wheel("Wheel%d%s" % (i, side), sx * 1.05, wheel_y, z, r, 0.7, "wheel_dual", t["rims"],
-                               False, False, False, t["grip"], 1.4))
+                               False, False, False, t["grip"], 1.6))
     tyre_top = wheel_y + r + 0.03
     for side, x in (("L", -1.05), ("R", 1.05)):
         parts.append(decor("Mudguard" + side, "mudguard", [x, tyre_top / 2, group_mid], [0.72, -tyre_top, 1.3 * n],
@@ -278,9 +278,10 @@ def trailer(t, hitch):
                  "angularDrag": 0.1, "maxAngularVelocity": 4},
                 {"type": "CouplingJoint", "connectedBody": "Tractor", "anchor": [0, 0, 0], "yawLimit": 100,
                  "pitchLimit": 20, "rollLimit": 8},
-                {"type": "TrailerController", "rollInfluence": 0.15},
+                {"type": "TrailerController", "rollInfluence": 0.25},
                 {"type": "CargoBed", "cargo": ["Logs/Log%02d" % (i + 1) for i in range(sum(LOG_ROWS))],
-                 "bedCenter": r3(bed_center), "bedSize": r3([2.5, 2.4, log_len + 0.4])}],
+                 "bedCenter": r3(bed_center), "bedSize": r3([2.5, 2.4, log_len + 0.4]),
+                 "releaseSideAcceleration": 4.5}],
             "children": parts}
     return body, load_mid
 

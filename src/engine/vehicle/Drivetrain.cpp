@@ -10,7 +10,7 @@ namespace th {
 namespace {
 // Engine speed shares of the limiter at which the gearbox changes up and down.
 constexpr float kUpshift = 0.9f;
-constexpr float kDownshift = 0.45f;
+constexpr float kDownshift = 0.5f;
 }  // namespace
 
 void Drivetrain::Configure(const Settings& s) {

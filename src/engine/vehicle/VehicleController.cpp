@@ -25,10 +25,10 @@ constexpr float kAirDensity = 1.2f;
 }  // namespace
 
 float VehicleController::PeakTorque() const {
-    return Lerp(800, 2200, Rating(motorRating));
+    return Lerp(250, 2300, Rating(motorRating));
 }
 float VehicleController::MaxSpeedKmh() const {
-    return Lerp(80, 105, Rating(motorRating));
+    return Lerp(68, 104, Rating(motorRating));
 }
 float VehicleController::FinalDrive() const {
     return Lerp(3.4f, 5.2f, Rating(accelerationRating));
@@ -44,6 +44,7 @@ void VehicleController::Configure() {
     s.maxRpm = maxRpm;
     s.gears = gearRatios;
     s.reverseRatio = reverseRatio;
+    s.shiftTime = std::max(0.0f, shiftTime);
     s.finalDrive = FinalDrive();
     float r = 0;
     int driven = 0;
@@ -65,6 +66,22 @@ void VehicleController::Start() {
         w->Mount(entity());
         wheels_.push_back(RefOf(*w));
     }
+    float steered = 0, driven = 0;
+    int nSteered = 0, nDriven = 0;
+    for (const auto& ref : wheels_) {
+        const VehicleWheel* w = ref.Get();
+        if (!w) continue;
+        float z = transform().InverseTransformPoint(w->transform().position()).z;
+        if (w->steer) {
+            steered += z;
+            ++nSteered;
+        }
+        if (w->drive) {
+            driven += z;
+            ++nDriven;
+        }
+    }
+    wheelbase_ = nSteered && nDriven ? std::fabs(steered / float(nSteered) - driven / float(nDriven)) : 0;
     Configure();
     if (!entity().GetComponent<Rigidbody>())
         LogError("VehicleController on '" + entity().Path() + "' needs a Rigidbody on the same entity");
@@ -144,6 +161,10 @@ float VehicleController::UpdatePedals(float vertical, float forwardSpeed, float 
 void VehicleController::UpdateSteering(float horizontal, float dt) {
     steer_ = horizontal;
     float steerLimit = maxSteerAngle * Lerp(1.0f, 0.4f, std::fabs(speedKmh_) / 80.0f);
+    if (float v = std::fabs(speedKmh_) / 3.6f; steerLateralLimit > 0 && wheelbase_ > 0 && v > 1) {
+        float lateral = steerLateralLimit * v / 10.0f;
+        steerLimit = std::min(steerLimit, std::atan(lateral * wheelbase_ / (v * v)) * kRad2Deg);
+    }
     float target = horizontal * steerLimit;
     float step = steerSpeed * dt;
     steerAngle_ += Clamp(target - steerAngle_, -step, step);
@@ -253,6 +274,7 @@ void VehicleController::Register(TypeRegistry& types) {
         .Field("accelerationRating", &VehicleController::accelerationRating)
         .Field("brakeRating", &VehicleController::brakeRating)
         .Field("maxSteerAngle", &VehicleController::maxSteerAngle)
+        .Field("steerLateralLimit", &VehicleController::steerLateralLimit)
         .Field("steerSpeed", &VehicleController::steerSpeed)
         .Field("rollInfluence", &VehicleController::rollInfluence)
         .Field("dragArea", &VehicleController::dragArea)
@@ -261,6 +283,7 @@ void VehicleController::Register(TypeRegistry& types) {
         .Field("maxRpm", &VehicleController::maxRpm)
         .Field("gearRatios", &VehicleController::gearRatios)
         .Field("reverseRatio", &VehicleController::reverseRatio)
+        .Field("shiftTime", &VehicleController::shiftTime)
         .Field("inputEnabled", &VehicleController::inputEnabled)
         .State("speedKmh", &VehicleController::speedKmh_)
         .State("throttle", &VehicleController::throttle_)

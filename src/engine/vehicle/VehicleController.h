@@ -29,6 +29,11 @@ public:
     float brakeRating = 50;
     // Steering lock at standstill, degrees; it narrows with speed to 40 % at 80 km/h.
     float maxSteerAngle = 32;
+    // Speed-sensitive steering: above town speeds the lock is held to what turns the truck with this
+    // sideways acceleration (m/s²) at 36 km/h, allowed to grow in proportion to speed. Full lock at a
+    // moderate speed is then a hard bend that leans the truck; at high speed it is more than a loaded
+    // truck can take, and it slides or rolls over. 0 turns it off.
+    float steerLateralLimit = 0;
     float steerSpeed = 80;  // degrees per second
     // 0: tyre forces act at the ground; 1: at the centre of mass height (no body roll from cornering).
     float rollInfluence = 0.5f;
@@ -38,6 +43,8 @@ public:
     float maxRpm = 2500;
     std::vector<float> gearRatios{6.2f, 4.1f, 2.8f, 1.9f, 1.35f, 1.0f};
     float reverseRatio = 5.5f;
+    // Seconds of a gear change with little drive: an old manual box is slow, an automated one quick.
+    float shiftTime = 0.25f;
     // Off: the truck coasts and ignores every input (a finished or paused run).
     bool inputEnabled = true;
 
@@ -119,6 +126,7 @@ private:
     bool handbrake_ = false;
     bool reverse_ = false;
     bool holding_ = false;
+    float wheelbase_ = 0;  // from the steered wheels to the driven ones, metres
 };
 
 }  // namespace th

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/render/MeshLibrary.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/vehicle/VehicleWheel.h"
+#include "game/menu/CarSelect.h"
 
 using namespace th;
 using namespace th::test;
@@ -122,7 +124,45 @@ TEST_P(TruckTemplateTest, WheelsAreDrawnAtTheSizeTheSuspensionUses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, TruckTemplateTest, testing::ValuesIn(kTrucks));
+// Weight transfer: held at full lock, a loaded truck leans through the bend at 30 km/h and stays up with
+// its load; at 60 km/h the same lock is more than it can take, and it rolls over and spills the logs.
+TEST_P(TruckTemplateTest, FullLockLeansAtThirtyAndTipsAtSixtyKmh) {
+    struct Case {
+        float kmh;
+        bool tips;
+    };
+    for (Case k : {Case{30, false}, Case{60, true}}) {
+        SCOPED_TRACE(k.kmh);
+        Rig rig("ground.json");
+        rig.scene().Instantiate(TemplateRef{GetParam()}, {0, 0, -1900}, Quat::Identity());
+        rig.Seconds(1);
+        VehicleController& c = rig.controller();
+        rig.Drive(1);
+        while (c.speedKmh() < k.kmh) rig.Frames(1);
+        float minUp = 1, maxRoll = 0;
+        rig.Seconds(8, [&] {
+            rig.Drive(c.speedKmh() < k.kmh ? 0.6f : 0.0f, 1.0f);
+            float up = rig.trailer().transform().up().y;
+            minUp = std::min(minUp, up);
+            maxRoll = std::max(maxRoll, std::acos(Clamp(up, -1, 1)) * kRad2Deg);
+        });
+        rig.Drive(0);
+        rig.Seconds(3);
+        if (k.tips) {
+            EXPECT_LT(minUp, 0.2f) << "rolled over";
+            EXPECT_LE(rig.LogsOnBed(), 5) << "and spilled its load";
+        } else {
+            EXPECT_GT(maxRoll, 1.5f) << "leans into the bend";
+            EXPECT_LT(maxRoll, 25.0f);
+            EXPECT_EQ(rig.LogsOnBed(), 15) << rig.bed().lastRelease();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, TruckTemplateTest, testing::ValuesIn(kTrucks),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 // The garage shows the trucks one after another: each has its own cab shape and its own paint.
 TEST(TruckLineup, EveryTruckHasItsOwnCabAndPaint) {
@@ -146,6 +186,89 @@ TEST(TruckLineup, EveryTruckHasItsOwnCabAndPaint) {
     }
     EXPECT_EQ(shapes.size(), std::size(kTrucks));
     EXPECT_EQ(paints.size(), std::size(kTrucks));
+}
+
+// What a truck does with its full load, measured as a driver would: flat out from standstill to 50 km/h,
+// top speed on the level, full braking from 50 km/h, and the speed it holds on a long 15 % climb.
+struct Performance {
+    float zeroToFifty = 0;  // s
+    float topSpeed = 0;     // km/h
+    float braking = 0;      // m
+    float climb = 0;        // km/h
+};
+
+Performance Measure(const char* name) {
+    Performance p;
+    {
+        Rig rig("ground.json");
+        rig.scene().Instantiate(TemplateRef{name}, {0, 0, -1900}, Quat::Identity());
+        rig.Seconds(1);
+        VehicleController& c = rig.controller();
+        rig.Drive(1);
+        int frames = 0;
+        while (c.speedKmh() < 50 && frames < 60 * 60) {
+            rig.Frames(1);
+            ++frames;
+        }
+        p.zeroToFifty = frames / 60.0f;
+        rig.Seconds(90, [&] { p.topSpeed = std::max(p.topSpeed, c.speedKmh()); });
+    }
+    {
+        Rig rig("ground.json");
+        rig.scene().Instantiate(TemplateRef{name}, {0, 0, -1900}, Quat::Identity());
+        rig.Seconds(1);
+        VehicleController& c = rig.controller();
+        rig.Drive(1);
+        while (c.speedKmh() < 50) rig.Frames(1);
+        Vec3 start = rig.truck().transform().position();
+        rig.Drive(-1);
+        while (c.speedKmh() > 0.3f) rig.Frames(1);
+        p.braking = Vec3::Distance(rig.truck().transform().position(), start);
+    }
+    {
+        Rig rig("ramp.json");
+        rig.scene().Instantiate(TemplateRef{name}, {0, 0, -60}, Quat::Identity());
+        rig.Seconds(1);
+        rig.Drive(1);
+        // Onto the climb, then the speed it holds over 200 m once 300 m up it (settled in its gear by then).
+        Entity& truck = rig.truck();
+        while (truck.transform().position().z < 300 && rig.engine->time().time < 300) rig.Frames(1);
+        double t0 = rig.engine->time().time;
+        float z0 = truck.transform().position().z;
+        while (truck.transform().position().z < z0 + 200 && rig.engine->time().time < t0 + 300) rig.Frames(1);
+        float along = (truck.transform().position().z - z0) / std::cos(std::atan(0.15f));
+        p.climb = along / float(rig.engine->time().time - t0) * 3.6f;
+    }
+    return p;
+}
+
+// Dearer trucks are clearly better on every count: quicker to 50 km/h, faster on the level and up a 15 %
+// grade, and stopping shorter.
+TEST(TruckLineup, EachDearerTruckIsClearlyBetter) {
+    std::vector<Performance> perf;
+    std::printf("| truck | price | 0-50 km/h | top speed | braking from 50 km/h | 15 %% climb |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const char* name : kTrucks) {
+        perf.push_back(Measure(name));
+        const Performance& p = perf.back();
+        Rig rig("ground.json");
+        int price = rig.scene()
+                        .Instantiate(TemplateRef{name}, {0, 0, 0}, Quat::Identity())
+                        .GetComponent<CarSelect>()
+                        ->carprice;
+        std::printf("| %s | $%d | %.1f s | %.0f km/h | %.1f m | %.1f km/h |\n", name, price, p.zeroToFifty,
+                    p.topSpeed, p.braking, p.climb);
+    }
+    for (size_t i = 1; i < perf.size(); ++i) {
+        SCOPED_TRACE(kTrucks[i]);
+        EXPECT_LT(perf[i].zeroToFifty, perf[i - 1].zeroToFifty * 0.92f);
+        EXPECT_GT(perf[i].topSpeed, perf[i - 1].topSpeed + 3);
+        EXPECT_LT(perf[i].braking, perf[i - 1].braking * 0.95f);
+        EXPECT_GT(perf[i].climb, perf[i - 1].climb * 1.1f);
+    }
+    // A weak truck struggles up 15 %; none stalls on it.
+    EXPECT_LT(perf.front().climb, 25.0f);
+    for (const Performance& p : perf) EXPECT_GT(p.climb, 5.0f);
 }
 
 }  // namespace
