@@ -384,10 +384,19 @@ TEST_F(MenuSceneTest, DraggingTheTruckOnShowSpinsItOnItsStand) {
     const float standYaw = stand.transform().eulerAngles().y;
     const float truckYaw = tractor->transform().eulerAngles().y;
 
-    // The player presses on the truck in the middle of the screen and drags to the left, as the window
-    // reports a mouse or finger drag: pointer movement and "Mouse X" together.
+    // The player presses on the truck (found along the middle row of the screen, right of the info panel)
+    // and drags to the left, as the window reports a mouse or finger drag: pointer movement and "Mouse X"
+    // together.
     Input& input = engine->input();
     Vec2 pointer = input.screenSize() * 0.5f;
+    const std::string truckPath = Garage().ActiveCar->Path() + "/";
+    for (float x = input.screenSize().x * 0.5f; x < input.screenSize().x; x += 8) {
+        Entity* hit = PickEntityUnderPointer(scene(), {x, pointer.y});
+        if (hit && hit->Path().rfind(truckPath, 0) == 0) {
+            pointer.x = x + 24;
+            break;
+        }
+    }
     input.PointerDown(pointer, 0);
     Frames(1);
     Entity* pressed = PickEntityUnderPointer(scene(), pointer);
