@@ -27,11 +27,14 @@
 #include "game/online/PellumNotificationController.h"
 #include "game/run/CanvasControl.h"
 #include "game/run/CarLight.h"
+#include "game/run/DeliveryMarker.h"
 #include "game/run/Finish.h"
 #include "game/run/MapManager.h"
 #include "game/run/MiniMap.h"
 #include "game/run/MissionRoute.h"
 #include "game/run/RainFallow.h"
+#include "game/run/RunGauges.h"
+#include "game/run/RunOutcome.h"
 #include "game/run/Woods.h"
 #include "game/run/toRotate.h"
 #include "game/run/waterGameOver.h"
@@ -57,6 +60,9 @@ void RegisterGameTypes(TypeRegistry& types) {
     MapManager::Register(types);
     MiniMap::Register(types);
     MissionRoute::Register(types);
+    DeliveryMarker::Register(types);
+    RunGauges::Register(types);
+    RunOutcome::Register(types);
     RainFallow::Register(types);
     Woods::Register(types);
     toRotate::Register(types);

@@ -381,6 +381,20 @@ def road_pieces(line, heights):
     return pieces
 
 
+def route_marks(line, heights):
+    """The route drawn over the road for the minimap only (its layer is left out of the driving view)."""
+    marks = []
+    dense = resample(line, ROAD_PIECE)
+    for i, (a, b) in enumerate(zip(dense, dense[1:])):
+        ha, hb = sample(heights, *a), sample(heights, *b)
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        mid = ((a[0] + b[0]) / 2, (ha + hb) / 2 + 0.5, (a[1] + b[1]) / 2)
+        marks.append({"name": "Mark%02d" % i, "layer": "Minimap", "position": r3(mid), "rotation": r3([0, heading(a, b), 0]),
+                      "components": [{"type": "MeshRenderer", "mesh": "box", "material": "Materials/RouteMark",
+                                      "castShadows": False, "size": r3([2.6, 0.1, length + 1.0])}]})
+    return marks
+
+
 def trees(mission, line, heights):
     forest = mission.get("forest", {})
     count = forest.get("trees", TREES)
@@ -573,13 +587,41 @@ def hud(mission):
                target="HUD"),
         button("Top", "TOP", "CameraViewControl.ChangeCamera", 0.5, 1, 80, 60, 0, -175, (0.8, 0.8, 0.8, 0.8), arg=5,
                target="HUD")]}
-    control = {"name": "ControlPanel", "components": [FULL], "children": [pause, light, views] + touch_controls()}
+    gauges = {"name": "Gauges", "components": [rect(0, 1, 260, 64, 210, -110), {"type": "Image", "color": [0, 0, 0, 0.45],
+                                                                           "raycastTarget": False}],
+              "children": [text("Speed", "0 km/h", 0, 0.5, 170, 50, 95, 4, 34, (1, 1, 1, 1), "MiddleLeft"),
+                           text("GearCaption", "GEAR", 1, 0.5, 70, 20, -40, 14, 14, (0.8, 0.8, 0.8, 1)),
+                           text("Gear", "N", 1, 0.5, 70, 34, -40, -8, 30, (1, 0.85, 0.3, 1)),
+                           {"name": "Rpm", "components": [
+                               {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "offsetMin": [8, 4],
+                                "offsetMax": [-8, 10]}, {"type": "Image", "color": [0.2, 0.2, 0.2, 0.8], "raycastTarget": False}],
+                            "children": [{"name": "Bar", "components": [dict(FULL), {"type": "Image", "color": [1, 0.6, 0.15, 1],
+                                                                                     "fillMethod": "Horizontal",
+                                                                                     "raycastTarget": False}]}]}]}
+    # over the delivery zone where the picture shows it, or at the screen's edge on the zone's side
+    marker = {"name": "ZoneMarker", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0.5, 0],
+         "offsetMin": [-70, 0], "offsetMax": [70, 80]},
+        {"type": "DeliveryMarker", "Zone": "DeliveryZone", "DistanceText": "HUD/ControlPanel/ZoneMarker/Distance",
+         "ArrowText": "HUD/ControlPanel/ZoneMarker/Arrow"}], "children": [
+        text("Distance", "", 0.5, 1, 140, 30, 0, -15, 24, (1, 1, 1, 1)),
+        text("Arrow", "\u25BC", 0.5, 0, 60, 44, 0, 22, 36, (1, 0.85, 0.25, 1))]}
+    hint = text("OverturnedHint", "The truck is on its side: press Esc (Start) or II and restart", 0.5, 1, 900, 40,
+                0, -130, 26, (1, 0.8, 0.3, 1))
+    hint["active"] = False
+    control = {"name": "ControlPanel", "components": [FULL], "children": [marker, gauges, hint, pause, light, views] +
+                                                                         touch_controls()}
     if "forest" in mission:
         control["children"].append(blast_button())
     # the camera drag pad: first, so that every control lies above it; it draws nothing
     drag_pad = {"name": "DragPad", "components": [rect(0.2, 0.3, 0, 0, bx=0.8, by=0.85), {"type": "PointerArea"},
                                                   {"type": "Halvor_MobileUIDrag2"}]}
-    return {"name": "HUD", "components": [{"type": "Canvas"}, cc, {"type": "CameraViewControl"}], "children": [
+    gauges_c = {"type": "RunGauges", "SpeedText": "HUD/ControlPanel/Gauges/Speed", "GearText": "HUD/ControlPanel/Gauges/Gear",
+                "RpmBar": "HUD/ControlPanel/Gauges/Rpm/Bar"}
+    outcome_c = {"type": "RunOutcome", "LossReasonText": "HUD/GameOverPanel/Box/Reason",
+                 "FinishSummaryText": "HUD/FinishPanel/Box/Summary", "OverturnedHint": "HUD/ControlPanel/OverturnedHint"}
+    return {"name": "HUD", "components": [{"type": "Canvas"}, cc, {"type": "CameraViewControl"}, gauges_c, outcome_c],
+            "children": [
         drag_pad,
         {"name": "Clock", "components": [rect(0.5, 1, 200, 70, 0, -50), {"type": "Image", "color": [0, 0, 0, 0.35],
                                                                           "raycastTarget": False}],
@@ -598,13 +640,13 @@ def hud(mission):
             button("ResumeButton", "RESUME", "CloseButton", 0.5, 0.5, 300, 70, 0, 60),
             button("RestartButton", "RESTART", "Restart", 0.5, 0.5, 300, 70, 0, -30),
             button("MenuButton", "MAIN MENU", "MainMenu", 0.5, 0.5, 300, 70, 0, -120)], (1, 1, 1, 1)),
-        panel("FinishPanel", "DELIVERED", row("WoodPrice", "Cargo", 80) + row("TimePrice", "Time bonus", 25) +
-              row("ToplamDolar", "Total", -40), [
+        panel("FinishPanel", "DELIVERED", [text("Summary", "", 0.5, 0.5, 600, 40, 0, 122, 22, (0.85, 1, 0.85, 1))] +
+              row("WoodPrice", "Cargo", 70) + row("TimePrice", "Time bonus", 15) + row("ToplamDolar", "Total", -45), [
             button("NextButton", "NEXT", "NextOpen", 0.5, 0.5, 260, 70, 140, -150, then=INTERSTITIAL),
             button("MenuButton", "MAIN MENU", "MainMenu", 0.5, 0.5, 260, 70, -140, -150, then=INTERSTITIAL)],
               (0.4, 1, 0.45, 1)),
-        panel("GameOverPanel", "RUN LOST", row("WoodPrice", "Cargo", 80) + row("DamagePrice", "Damage", 25) +
-              row("ToplamDolar", "Total", -40), [
+        panel("GameOverPanel", "RUN LOST", [text("Reason", "", 0.5, 0.5, 600, 40, 0, 122, 24, (1, 0.85, 0.8, 1))] +
+              row("WoodPrice", "Cargo", 70) + row("DamagePrice", "Damage", 15) + row("ToplamDolar", "Total", -45), [
             button("RestartButton", "RESTART", "Restart", 0.5, 0.5, 260, 70, 140, -150, then=INTERSTITIAL),
             button("MenuButton", "MAIN MENU", "MainMenu", 0.5, 0.5, 260, 70, -140, -150, then=INTERSTITIAL)],
               (1, 0.4, 0.35, 1)),
@@ -639,8 +681,11 @@ def build_scene(index, mission, spawn_lift):
         {"name": "Route", "components": [{"type": "MissionRoute", "points": route_points,
                                           "cruiseSpeed": mission["cruise"]}]},
         {"name": "Materials", "children": [
-            {"name": "ParkLight", "components": [{"type": "Material", "color": [1, 1, 1, 1], "emission": 0.8,
-                                                  "transparent": True}]},
+            {"name": "ParkLight", "components": [{"type": "Material", "color": [1, 1, 1, 1], "emission": 0.8}]},
+            {"name": "Beacon", "components": [{"type": "Material", "color": [1, 0.85, 0.3, 0.22], "emission": 1.2,
+                                               "transparent": True}]},
+            {"name": "RouteMark", "components": [{"type": "Material", "color": [1, 0.8, 0.15, 1], "emission": 1}]},
+            {"name": "ZoneMark", "components": [{"type": "Material", "color": [0.2, 1, 0.3, 1], "emission": 1}]},
             {"name": "Water", "components": [{"type": "Material", "color": [0.16, 0.36, 0.55, 0.85],
                                               "transparent": True}]},
             {"name": "Road", "components": [{"type": "Material", "color": [0.42, 0.36, 0.28, 1]}]},
@@ -651,15 +696,30 @@ def build_scene(index, mission, spawn_lift):
         {"name": "Road", "children": road_pieces(line, heights)},
         {"name": "Water", "children": [water_zone(w) for w in mission["water"]]},
         # on the trigger layer, which the camera rig's occlusion test leaves out
+        # a marked bay whose lines and lamps light green while the truck stands in it, under a beacon seen from
+        # afar; on the trigger layer, which the camera rig's occlusion test leaves out
         {"name": "DeliveryZone", "layer": "Trigger", "position": r3(ground(end, 0.0)), "rotation": [0, round(end_heading, 2), 0],
-         "scale": [12, 0.25, 20], "components": [
-            {"type": "MeshRenderer", "mesh": "box", "material": "Materials/ParkLight", "castShadows": False},
-            {"type": "BoxCollider", "isTrigger": True, "size": [1, 16, 1], "center": [0, 8, 0]},
-            {"type": "Finish", "ParkLight": "Materials/ParkLight"}]},
+         "components": [
+            {"type": "MeshRenderer", "mesh": "parking_bay", "material": "Materials/ParkLight", "castShadows": False},
+            {"type": "BoxCollider", "isTrigger": True, "size": [12, 4, 20], "center": [0, 2, 0]},
+            {"type": "Finish", "ParkLight": "Materials/ParkLight"}],
+         "children": [
+            {"name": "Beacon", "layer": "Trigger", "components": [
+                {"type": "MeshRenderer", "mesh": "cylinder", "material": "Materials/Beacon", "castShadows": False,
+                 "size": [2.4, 80, 2.4], "center": [0, 40, 0]}]},
+            {"name": "MapMark", "layer": "Minimap", "components": [
+                {"type": "MeshRenderer", "mesh": "cylinder", "material": "Materials/ZoneMark", "castShadows": False,
+                 "size": [20, 0.2, 20], "center": [0, 2, 0]}]}]},
         {"name": "MiniMapCamera", "position": r3(ground(start, 120)), "rotation": [90, 0, 0], "components": [
             {"type": "Lens", "orthographic": True, "orthographicSize": 70, "targetTexture": "minimap", "depth": -1,
              "clearColor": [0.2, 0.3, 0.2, 1]},
-            {"type": "MiniMap", "ofset": [0, 120, 0]}]},
+            {"type": "MiniMap", "ofset": [0, 120, 0]}],
+         "children": [
+            # the truck on the minimap: 5 m above it (the lens looks down its own z), lying flat, pointing ahead
+            {"name": "TruckArrow", "layer": "Minimap", "position": [0, 0, 115], "rotation": [-90, 0, 0], "components": [
+                {"type": "MeshRenderer", "mesh": "map_arrow", "color": [1, 0.85, 0.2, 1], "castShadows": False,
+                 "size": [7, 0.2, 9.8]}]}]},
+        {"name": "RouteOnMap", "children": route_marks(line, heights)},
     ]
     if not trucks_bring_a_camera():
         # the trucks' templates carry no camera rig yet: a fixed view of the start

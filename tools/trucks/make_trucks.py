@@ -215,7 +215,9 @@ def tractor(t):
                 "minimumOrtSize": 22, "maximumOrtSize": 30, "maximumZDistanceOffset": 10},
                {"type": "CameraShakeRelay", "vehicle": "Tractor"}],
            "children": [{"name": "Pivot", "children": [{"name": "Lens", "components": [
-               {"type": "Lens", "fieldOfView": 45, "depth": 1, "nearClip": 0.3, "farClip": 1200}]}]}]}
+               {"type": "Lens", "fieldOfView": 45, "depth": 1, "nearClip": 0.3, "farClip": 1200,
+                "cullingMask": ["Default", "TransparentFX", "Ignore Raycast", "Vehicle", "Water", "UI", "Terrain", "Cargo",
+                                "Trigger"]}]}]}]}
     mount = {"name": "HoodMount", "position": r3([0, eye_y, windscreen_z - (0.05 if t["cab"] == "flat" else 0.15)]),
              "components": [{"type": "CameraMount", "view": 1}]}
 

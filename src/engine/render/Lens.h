@@ -44,6 +44,11 @@ public:
     // does not judder in the picture at refresh rates other than the physics rate.
     void DrawnPose(Vec3& position, Quat& rotation) const;
 
+    // Where a world point is drawn on a screen of `screenSize` pixels (origin bottom-left, y upward, as
+    // widgets count), seen from the drawn pose. `ahead` is false for a point behind a perspective lens;
+    // the position returned then still lies on the side (left or right, above or below) of the point.
+    Vec2 WorldToScreen(const Vec3& world, Vec2 screenSize, bool& ahead) const;
+
     static void Register(TypeRegistry& types);
 };
 

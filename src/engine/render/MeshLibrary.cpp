@@ -101,6 +101,49 @@ MeshData ZoneRing() {
     return std::move(b).Build();
 }
 
+// A delivery bay, 12 × 4.2 × 20 standing on y = 0, open towards -z: painted lines (the renderer's colour,
+// so a material can light them), striped bollards at the corners and two lamp posts at the back whose
+// lamps are painted too.
+MeshData ParkingBay() {
+    MeshBuilder b;
+    b.SetColor(Color::White(), true);
+    const float w = 6.0f, l = 10.0f, line = 0.3f, y = 0.03f;
+    b.Box({-w + line / 2, y, 0}, {line, 0.04f, 2 * l});
+    b.Box({w - line / 2, y, 0}, {line, 0.04f, 2 * l});
+    b.Box({0, y, l - line / 2}, {2 * w, 0.04f, line});
+    // Hatching across the back of the bay and a stop line near it.
+    for (int i = 0; i < 6; ++i) {
+        float x = -w + 1.2f + 1.9f * float(i);
+        b.SetPose({x, y, l - 1.4f}, Quat::Euler(0, 45, 0));
+        b.Box({0, 0, 0}, {0.22f, 0.04f, 2.6f});
+        b.SetPose({0, 0, 0});
+    }
+    b.Box({0, y, l - 3.0f}, {2 * w - 2 * line, 0.04f, 0.22f});
+    for (float x : {-w + 0.3f, w - 0.3f})
+        for (float z : {-l + 0.3f, l - 0.3f})
+            for (int k = 0; k < 4; ++k) {
+                b.SetColor(k % 2 ? Color{0.1f, 0.1f, 0.1f} : Color{0.95f, 0.75f, 0.1f}, false);
+                b.Box({x, 0.15f + 0.3f * float(k), z}, {0.25f, 0.3f, 0.25f});
+            }
+    for (float x : {-w + 0.3f, w - 0.3f}) {
+        b.SetColor({0.25f, 0.26f, 0.28f}, false);
+        b.Box({x, 2.1f, l + 0.2f}, {0.14f, 4.2f, 0.14f});
+        b.Box({x * 0.92f, 4.1f, l + 0.2f}, {1.0f, 0.1f, 0.1f});
+        b.SetColor(Color::White(), true);
+        b.Box({x * 0.85f, 3.95f, l + 0.2f}, {0.5f, 0.2f, 0.3f});
+    }
+    return std::move(b).Build();
+}
+
+// A flat arrow pointing along +z for the minimap, 1 × 0.1 × 1.4.
+MeshData MapArrow() {
+    MeshBuilder b;
+    b.SetColor(Color::White(), true);
+    b.Triangle({-0.5f, 0.1f, 0.0f}, {0.5f, 0.1f, 0.0f}, {0, 0.1f, 0.7f}, Vec3::Up());
+    b.Box({0, 0.05f, -0.3f}, {0.4f, 0.1f, 0.6f});
+    return std::move(b).Build();
+}
+
 MeshData Billboard() {
     MeshBuilder b;
     b.SetColor(Color::White(), true);
@@ -138,6 +181,8 @@ const std::map<std::string, std::function<MeshData()>, std::less<>>& Generators(
          }},
         {"billboard", Billboard},
         {"zone_ring", ZoneRing},
+        {"parking_bay", ParkingBay},
+        {"map_arrow", MapArrow},
         {"tree", Pine},
         {"tree_broadleaf", Broadleaf},
         {"building", Building},

@@ -5,7 +5,8 @@
 // Unit primitives, centred on the origin: "box" (1 m cube), "cylinder" (diameter 1, height 1, along y),
 // "sphere" (diameter 1), "plane" (1 × 1 in xz, facing up), "water" (1 × 1 in xz, facing up, subdivided),
 // "zone_ring" (outer diameter 2, a flat band with posts; fully painted, so a material colour lights it),
-// "billboard" (1 × 1 quad standing on its base, facing -z).
+// "billboard" (1 × 1 quad standing on its base, facing -z), "map_arrow" (a flat arrow along +z, 1 × 1.4).
+// "parking_bay": a delivery bay 12 × 20 m open towards -z, painted lines and lamps, striped bollards.
 //
 // Truck and trailer parts (cabins, hoods, chassis, wheels, trailer deck, stakes, logs, ...): see
 // VehicleMeshes.h; each stands in a box centred on the origin, to be stretched to its collider's size.
