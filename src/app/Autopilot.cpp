@@ -270,9 +270,13 @@ Autopilot::Status Autopilot::Step(float dt) {
 }
 
 void InstallAutopilot(ScenarioRunner& runner, Engine& engine) {
+    // "deliver": drive the route and park; done when delivered, failed when lost or out of time.
+    // "approach": drive on until solid trees block the way and stop before them.
+    // "drive": drive the route for the whole timeout (a tour of the road); failed only when the run is lost.
     runner.autopilot = [&runner, &engine](const std::string& mode, float timeoutSeconds) {
-        if (mode != "deliver" && mode != "approach")
-            throw DataError("unknown autopilot mode \"" + mode + "\" (known: deliver, approach)");
+        if (mode != "deliver" && mode != "approach" && mode != "drive")
+            throw DataError("unknown autopilot mode \"" + mode + "\" (known: deliver, approach, drive)");
+        const bool tour = mode == "drive";
         Autopilot pilot(engine, mode == "approach");
         const float dt = runner.dt();
         const double start = engine.time().time;
@@ -293,7 +297,7 @@ void InstallAutopilot(ScenarioRunner& runner, Engine& engine) {
                 engine.Frame(dt);
         }
         pilot.Release();
-        return false;
+        return tour;
     };
 }
 

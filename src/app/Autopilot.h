@@ -77,8 +77,9 @@ public:
     int blasts() const { return blasts_; }
 };
 
-// Gives the runner its {"autopilot": "deliver", "timeout": S} step, and "approach": drive on until solid
-// trees block the way (a mission with a blaster) and stop before them.
+// Gives the runner its {"autopilot": "deliver", "timeout": S} step, "approach": drive on until solid trees
+// block the way (a mission with a blaster) and stop before them, and "drive": drive the route for the whole
+// timeout, for tours and screenshots along the road.
 void InstallAutopilot(ScenarioRunner& runner, Engine& engine);
 
 }  // namespace th

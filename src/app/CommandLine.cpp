@@ -18,8 +18,9 @@ namespace {
 const char* kUsage =
     "usage:\n"
     "  timberhaul play [--data-dir DIR] [--settings FILE] [--scene N] [--autopilot] [--fullscreen]\n"
-    "                  [--script SCRIPT.json --screenshot DIR] [--assets DIR]\n"
-    "      play in a window (starts in the menu, scene 0)\n"
+    "                  [--offscreen] [--script SCRIPT.json --screenshot DIR] [--assets DIR]\n"
+    "      play in a window (starts in the menu, scene 0); --offscreen draws without a screen when there is\n"
+    "      no display\n"
     "  timberhaul sim SCRIPT.json [--data-dir DIR] [--settings FILE] [--seed N] [--assets DIR]\n"
     "      run a scenario script headless; dumps go to standard output, the log to standard error\n"
     "  --settings FILE also reads FILE after the data directory's settings.json; the keys it sets win\n"
@@ -150,6 +151,8 @@ int Play(const std::vector<std::string>& args) {
             o.autopilot = true;
         } else if (args[i] == "--fullscreen") {
             o.fullscreen = true;
+        } else if (args[i] == "--offscreen") {
+            o.offscreen = true;
         } else {
             return Usage("unknown argument " + args[i]);
         }

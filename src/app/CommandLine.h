@@ -19,6 +19,8 @@ struct PlayOptions {
     bool autopilot = false;
     int startScene = 0;
     bool fullscreen = false;
+    // Draw without a screen when there is no display (tests, screenshots on servers).
+    bool offscreen = false;
 };
 
 class DataFolderLock;

@@ -57,6 +57,20 @@ void WindowInput::Key(SDL_Keycode key, bool down) {
         case SDLK_v:
             in.SetKey("V", down);
             break;
+        case SDLK_l:
+            in.SetKey("L", down);
+            break;
+        case SDLK_h:
+            in.SetKey("H", down);
+            break;
+        case SDLK_p:
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            in.SetKey("Return", down);
+            break;
+        case SDLK_BACKSPACE:
+            in.SetKey("Back", down);
+            break;
         default:
             break;
     }
@@ -148,21 +162,27 @@ void WindowInput::Handle(const SDL_Event& ev) {
             switch (ev.cbutton.button) {
                 case SDL_CONTROLLER_BUTTON_A:
                     in.SetKey("Fire1", down);
+                    in.SetKey("Return", down);
                     break;
                 case SDL_CONTROLLER_BUTTON_B:
+                    // The handbrake on the road, back in the menu.
                     in.SetKey("Space", down);
+                    in.SetKey("Back", down);
                     break;
                 case SDL_CONTROLLER_BUTTON_Y:
                     in.SetKey("C", down);
                     break;
                 case SDL_CONTROLLER_BUTTON_X:
-                    in.SetKey("V", down);
+                    in.SetKey("L", down);
                     break;
                 case SDL_CONTROLLER_BUTTON_START:
                     in.SetKey("Escape", down);
                     break;
                 case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
                     in.SetKey("LeftShift", down);
+                    break;
+                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+                    in.SetKey("H", down);
                     break;
                 default:
                     break;

@@ -134,6 +134,7 @@ int RunWindowedGame(const PlayOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     WindowOptions wo;
     wo.fullscreen = options.fullscreen;
+    wo.offscreen = options.offscreen;
     std::unique_ptr<GlWindow> window;
     try {
         window = std::make_unique<GlWindow>(wo);

@@ -53,7 +53,7 @@ TEST(WindowedSmoke, TheFinishPanelsButtonCoversTheWindowWithAnInterstitial) {
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     std::ofstream(dir / "data" / "settings.json") << R"({"adServerUrl": ")" + server.VastUrl() + R"("})";
-    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --data-dir " + (dir / "data").string() +
+    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --offscreen --data-dir " + (dir / "data").string() +
                       " --script " + TIMBERHAUL_TEST_ROOT + "/e2e/ad_screens.json --screenshot " +
                       (dir / "shots").string() + " > " + (dir / "out.txt").string() + " 2> " +
                       (dir / "log.txt").string();

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <stb_image.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/render/GlWindow.h"
@@ -39,10 +41,10 @@ TEST(WindowedSmoke, MenuScreenshotShowsTheSceneAndItsWidgets) {
     fs::path dir = fs::path(testing::TempDir()) / ("timberhaul-e2e-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
-    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --data-dir " + (dir / "data").string() +
-                      " --script " + TIMBERHAUL_TEST_ROOT + "/e2e/menu_screens.json --screenshot " +
-                      (dir / "shots").string() + " > " + (dir / "out.txt").string() + " 2> " +
-                      (dir / "log.txt").string();
+    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --offscreen --data-dir " +
+                      (dir / "data").string() + " --script " + TIMBERHAUL_TEST_ROOT +
+                      "/e2e/menu_screens.json --screenshot " + (dir / "shots").string() + " > " +
+                      (dir / "out.txt").string() + " 2> " + (dir / "log.txt").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
     fs::path shot = dir / "shots" / "menu.png";
     ASSERT_TRUE(fs::exists(shot));
@@ -81,7 +83,7 @@ TEST(WindowedSmoke, AScriptedRunWithoutDataDirLeavesThePlayersSaveAlone) {
               0);
     // A script run in the window, with the player's data folder where the game would look for it.
     const std::string env = "XDG_DATA_HOME=" + (dir / "xdg").string() + " HOME=" + dir.string() + " ";
-    ASSERT_EQ(std::system((env + bin + " play --script " +
+    ASSERT_EQ(std::system((env + bin + " play --offscreen --script " +
                            script("qa.json", R"({"prefs": {"Dolar": 777}}, {"load": 0}, {"frames": 3},
                                                {"expect": {"prefs.Dolar": 777}})") +
                            log)
@@ -93,6 +95,26 @@ TEST(WindowedSmoke, AScriptedRunWithoutDataDirLeavesThePlayersSaveAlone) {
                               .c_str()),
               0)
         << "the scripted run changed the player's save";
+    fs::remove_all(dir);
+}
+
+// Without a display the game does not quietly run where nobody can see it: `play` stops at once with a
+// message saying what to do; offscreen drawing is there only when asked for.
+TEST(WindowedSmoke, PlayWithoutADisplayStopsWithAClearMessage) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(testing::TempDir()) / ("timberhaul-nodisplay-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 " +
+                            std::string(TIMBERHAUL_BIN) + " play --data-dir " + (dir / "data").string() +
+                            " > " + (dir / "out.txt").string() + " 2> " + (dir / "err.txt").string();
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "124 would mean it ran on unseen until the timeout";
+    std::ifstream err(dir / "err.txt");
+    std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("no display"), std::string::npos) << text;
+    EXPECT_NE(text.find("--offscreen"), std::string::npos) << text;
     fs::remove_all(dir);
 }
 
@@ -139,10 +161,10 @@ TEST(WindowedSmoke, TourFromTheMenuIntoMissionOneAtBothEndsOfTheQualityRange) {
     fs::path dir = fs::path(testing::TempDir()) / ("timberhaul-e2e-tour-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
-    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --data-dir " + (dir / "data").string() +
-                      " --script " + TIMBERHAUL_TEST_ROOT + "/e2e/tour_screens.json --screenshot " +
-                      (dir / "shots").string() + " > " + (dir / "out.txt").string() + " 2> " +
-                      (dir / "log.txt").string();
+    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --offscreen --data-dir " +
+                      (dir / "data").string() + " --script " + TIMBERHAUL_TEST_ROOT +
+                      "/e2e/tour_screens.json --screenshot " + (dir / "shots").string() + " > " +
+                      (dir / "out.txt").string() + " 2> " + (dir / "log.txt").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
 
     std::ifstream log(dir / "log.txt");

@@ -28,6 +28,8 @@ CORRIDOR_FLAT = 7.0         # levelled to the road's height on either side of it
 CORRIDOR_BLEND = 22.0       # from there the terrain blends back into the hills
 MAX_GRADE = 0.07            # rise per metre along the road, unless a mission sets its own "max_grade"
 PAD_RADIUS = 20.0           # levelled yard at the start and at the delivery zone
+EDGE_RIDGE_WIDTH = 45.0     # the ridge that closes the map at its edge
+EDGE_RIDGE_HEIGHT = 16.0
 ROAD_PIECE = 12.0           # length of one drawn road piece
 ROUTE_STEP = 6.0            # spacing of the autopilot's waypoints
 
@@ -123,6 +125,24 @@ MISSIONS = [
                    "signs": [(0.05, 9), (0.5, -9), (0.93, 9)], "blast_range": 18},
     },
 ]
+
+
+# The sky, fog and light of each time of day and weather: the zenith and horizon of the sky (the fog takes the
+# horizon's colour), the sun's direction, colour and strength, and the light from the sky and the ground.
+SKIES = {
+    ("day", "clear"): {"zenith": [0.42, 0.6, 0.88, 1], "horizon": [0.78, 0.84, 0.9, 1], "fog": 0.0022,
+                       "sun": [1.0, 0.95, 0.85, 1], "sun_intensity": 1.0, "sun_rotation": [50, -30, 0],
+                       "ambient_sky": [0.42, 0.47, 0.55, 1], "ambient_ground": [0.25, 0.22, 0.18, 1]},
+    ("day", "rain"): {"zenith": [0.36, 0.39, 0.43, 1], "horizon": [0.56, 0.59, 0.62, 1], "fog": 0.0075,
+                      "sun": [0.75, 0.78, 0.82, 1], "sun_intensity": 0.42, "sun_rotation": [62, -30, 0],
+                      "ambient_sky": [0.4, 0.42, 0.46, 1], "ambient_ground": [0.2, 0.19, 0.17, 1]},
+    ("dusk", "clear"): {"zenith": [0.14, 0.18, 0.36, 1], "horizon": [0.86, 0.5, 0.32, 1], "fog": 0.0035,
+                        "sun": [1.0, 0.55, 0.3, 1], "sun_intensity": 0.5, "sun_rotation": [7, 235, 0],
+                        "ambient_sky": [0.16, 0.17, 0.27, 1], "ambient_ground": [0.09, 0.07, 0.07, 1]},
+    ("dusk", "rain"): {"zenith": [0.12, 0.13, 0.18, 1], "horizon": [0.38, 0.34, 0.36, 1], "fog": 0.008,
+                       "sun": [0.7, 0.5, 0.42, 1], "sun_intensity": 0.22, "sun_rotation": [9, 235, 0],
+                       "ambient_sky": [0.14, 0.15, 0.19, 1], "ambient_ground": [0.07, 0.07, 0.07, 1]},
+}
 
 
 # ---------------------------------------------------------------------------------------------- geometry
@@ -286,6 +306,17 @@ def build_heights(mission, terrain, line, profile):
                     t = smoothstep(0, 8, d)
                     heights[r][c] = min(heights[r][c], bed + (heights[r][c] - bed) * t)
 
+    # a wooded ridge closes the map at its edge, so the view ends in hills rather than at a cliff into nothing
+    sx_, sz_ = TERRAIN_SIZE[0], TERRAIN_SIZE[2]
+    for r in range(n):
+        for c in range(n):
+            x, z = c * cell, r * cell
+            edge = min(x, z, sx_ - x, sz_ - z)
+            if edge < EDGE_RIDGE_WIDTH:
+                t = smoothstep(EDGE_RIDGE_WIDTH, 0, edge)
+                wobble = 0.75 + 0.25 * math.sin(x * 0.031 + z * 0.017) * math.sin(z * 0.043 - x * 0.011)
+                heights[r][c] += EDGE_RIDGE_HEIGHT * t * wobble
+
     # the road's corridor, levelled to the road's profile
     best = {}
     reach = CORRIDOR_BLEND
@@ -322,6 +353,98 @@ def build_heights(mission, terrain, line, profile):
         for c in range(n):
             heights[r][c] = min(max(heights[r][c], 0.2), sy - 0.2)
     return heights
+
+
+def distance_field(line, n, cell, reach):
+    """Distance from every grid sample to the road's centre line, up to `reach` (beyond: reach)."""
+    d = [[reach] * n for _ in range(n)]
+    span = int(math.ceil(reach / cell)) + 1
+    for (ax, az), (bx, bz) in zip(line, line[1:]):
+        vx, vz = bx - ax, bz - az
+        l2 = max(vx * vx + vz * vz, 1e-9)
+        c0, r0 = int(round(ax / cell)), int(round(az / cell))
+        for r in range(max(0, r0 - span), min(n, r0 + span + 1)):
+            for c in range(max(0, c0 - span), min(n, c0 + span + 1)):
+                px, pz = c * cell, r * cell
+                t = min(1.0, max(0.0, ((px - ax) * vx + (pz - az) * vz) / l2))
+                dd = math.hypot(ax + vx * t - px, az + vz * t - pz)
+                if dd < d[r][c]:
+                    d[r][c] = dd
+    return d
+
+
+def broad(x, z):
+    """The ground's colour variation at the scale of tens of metres (as the renderer's own)."""
+    return 0.5 + 0.25 * math.sin(x * 0.043 + math.cos(z * 0.021) * 2.0) + 0.25 * math.sin(z * 0.037 + x * 0.011)
+
+
+def mix(a, b, t):
+    return tuple(p + (q - p) * t for p, q in zip(a, b))
+
+
+GRASS = (0.28, 0.44, 0.17)
+DIRT = (0.42, 0.33, 0.22)
+VERGE = (0.46, 0.37, 0.26)
+GRAVEL = (0.42, 0.38, 0.32)
+SAND = (0.7, 0.63, 0.46)
+MUD = (0.34, 0.3, 0.22)
+DEEP = (0.09, 0.15, 0.16)
+
+
+def ground_maps(mission, heights, line):
+    """The ground's colours and where grass grows: bare dirt along the road and in the yards, sand on the
+    shores, beds that darken with the water's depth, grass everywhere else."""
+    n = len(heights)
+    cell = TERRAIN_SIZE[0] / (n - 1)
+    road = distance_field(line, n, cell, 30.0)
+    pads = (line[0], line[-1])
+    colours, grass = [], []
+    for r in range(n):
+        crow, grow = [], []
+        for c in range(n):
+            x, z = c * cell, r * cell
+            h = heights[r][c]
+            col = mix(GRASS, DIRT, smoothstep(0.58, 0.75, broad(x, z)) * 0.8)
+            g = 1.0
+            verge = smoothstep(ROAD_HALF_WIDTH + 3.0, ROAD_HALF_WIDTH + 6.0, road[r][c])
+            col = mix(VERGE, col, verge)
+            g = min(g, smoothstep(ROAD_HALF_WIDTH + 1.5, ROAD_HALF_WIDTH + 5.0, road[r][c]))
+            for px, pz in pads:
+                yard = smoothstep(PAD_RADIUS - 6, PAD_RADIUS - 1, math.hypot(x - px, z - pz))
+                col = mix(GRAVEL, col, yard)
+                g = min(g, yard)
+            for w in mission["water"]:
+                if in_box(x, z, w, 16) > 0:
+                    continue
+                level = w["level"]
+                if h < level:
+                    col = mix(MUD, DEEP, min(1.0, (level - h) / 2.5))
+                    g = 0.0
+                elif h < level + 1.2:
+                    shore = smoothstep(level + 0.5, level + 1.2, h)
+                    col = mix(SAND, col, shore)
+                    g = min(g, shore)
+            crow.append(col)
+            grow.append(g)
+        colours.append(crow)
+        grass.append(grow)
+    return colours, grass
+
+
+def write_ppm(path, colours):
+    n = len(colours)
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (n, n))
+        for row in colours:
+            f.write(bytes(int(round(min(1.0, max(0.0, v)) * 255)) for col in row for v in col))
+
+
+def write_mask(path, values):
+    n = len(values)
+    with open(path, "wb") as f:
+        f.write(b"P5\n%d %d\n255\n" % (n, n))
+        for row in values:
+            f.write(bytes(int(round(min(1.0, max(0.0, v)) * 255)) for v in row))
 
 
 def write_pgm(path, heights):
@@ -395,16 +518,21 @@ def route_marks(line, heights):
     return marks
 
 
-def trees(mission, line, heights):
+def trees(mission, line, heights, ridge=170):
+    """The mission's trees away from the road, the yards and the water, and `ridge` more on the ridge at the
+    map's edge; then the pines standing on the road, if the mission has any."""
     forest = mission.get("forest", {})
     count = forest.get("trees", TREES)
     near = forest.get("near", CORRIDOR_FLAT + 9)
     rng = random.Random(mission["seed"] * 7 + 1)
     out = []
     tries = 0
-    while len(out) < count and tries < count * 30:
+    while len(out) < count + ridge and tries < (count + ridge) * 30:
         tries += 1
         x, z = rng.uniform(5, 495), rng.uniform(5, 495)
+        on_ridge = min(x, z, TERRAIN_SIZE[0] - x, TERRAIN_SIZE[2] - z) < EDGE_RIDGE_WIDTH * 0.8
+        if len(out) >= count and not on_ridge:
+            continue
         if dist_to_line(x, z, line) < near:
             continue
         if any(math.hypot(x - p[0], z - p[1]) < PAD_RADIUS + 8 for p in (line[0], line[-1])):
@@ -571,22 +699,28 @@ def hud(mission):
                  {"name": "OpenLightImage", "active": False, "components": [
                      rect(0.5, 0.5, 80, 80), {"type": "Image", "color": [1, 0.9, 0.35, 1]},
                      {"type": "Button", "onClick": call("CloseLight")}],
-                  "children": [text("Caption", "LIGHTS", 0.5, 0.5, 80, 30, 0, 0, 18, (0.1, 0.1, 0.1, 1))]},
+                  "children": [text("Caption", "LIGHTS", 0.5, 0.5, 80, 30, 0, 6, 18, (0.1, 0.1, 0.1, 1)),
+                               text("Keys", "L \u00b7 X", 0.5, 0, 80, 20, 0, 14, 14, (0.2, 0.2, 0.2, 1))]},
                  {"name": "CloseLightImage", "components": [
                      rect(0.5, 0.5, 80, 80), {"type": "Image", "color": [0.45, 0.45, 0.5, 1]},
                      {"type": "Button", "onClick": call("OpenLight")}],
-                  "children": [text("Caption", "LIGHTS", 0.5, 0.5, 80, 30, 0, 0, 18, (0.9, 0.9, 0.9, 1))]},
+                  "children": [text("Caption", "LIGHTS", 0.5, 0.5, 80, 30, 0, 6, 18, (0.9, 0.9, 0.9, 1)),
+                               text("Keys", "L \u00b7 X", 0.5, 0, 80, 20, 0, 14, 14, (0.8, 0.8, 0.8, 1))]},
              ]}
     pause = {"name": "PauseButton", "components": [rect(1, 1, 90, 90, -60, -60), {"type": "Image", "color": [0, 0, 0, 0.35]},
                                                    {"type": "Button", "onClick": call("StopButton")}],
-             "children": [text("Caption", "II", 0.5, 0.5, 80, 80, 0, 0, 40)]}
+             "children": [text("Caption", "II", 0.5, 0.5, 80, 60, 0, 8, 40),
+                          text("Keys", "Esc \u00b7 Start", 0.5, 0, 90, 20, 0, 14, 14, (0.85, 0.85, 0.85, 1))]}
     views = {"name": "Views", "components": [rect(1, 1, 90, 210, -60, -215)], "children": [
         button("Chase", "CAM", "CameraViewControl.ChangeCamera", 0.5, 1, 80, 60, 0, -35, (0.8, 0.8, 0.8, 0.8), arg=0,
                target="HUD"),
         button("Hood", "HOOD", "CameraViewControl.ChangeCamera", 0.5, 1, 80, 60, 0, -105, (0.8, 0.8, 0.8, 0.8), arg=1,
                target="HUD"),
         button("Top", "TOP", "CameraViewControl.ChangeCamera", 0.5, 1, 80, 60, 0, -175, (0.8, 0.8, 0.8, 0.8), arg=5,
-               target="HUD")]}
+               target="HUD"),
+        text("Keys", "C \u00b7 Y", 0.5, 0, 90, 20, 0, -12, 15, (1, 1, 1, 0.9))]}
+    keys = text("DrivingKeys", "W S / \u2191 \u2193 drive \u00b7 A D / \u2190 \u2192 steer \u00b7 Space handbrake"
+                "     pad: triggers \u00b7 stick \u00b7 B", 0.5, 0, 900, 24, 0, 18, 15, (1, 1, 1, 0.75))
     gauges = {"name": "Gauges", "components": [rect(0, 1, 260, 64, 210, -110), {"type": "Image", "color": [0, 0, 0, 0.45],
                                                                            "raycastTarget": False}],
               "children": [text("Speed", "0 km/h", 0, 0.5, 170, 50, 95, 4, 34, (1, 1, 1, 1), "MiddleLeft"),
@@ -609,7 +743,7 @@ def hud(mission):
     hint = text("OverturnedHint", "The truck is on its side: press Esc (Start) or II and restart", 0.5, 1, 900, 40,
                 0, -130, 26, (1, 0.8, 0.3, 1))
     hint["active"] = False
-    control = {"name": "ControlPanel", "components": [FULL], "children": [marker, gauges, hint, pause, light, views] +
+    control = {"name": "ControlPanel", "components": [FULL], "children": [marker, gauges, hint, keys, pause, light, views] +
                                                                          touch_controls()}
     if "forest" in mission:
         control["children"].append(blast_button())
@@ -620,7 +754,16 @@ def hud(mission):
                 "RpmBar": "HUD/ControlPanel/Gauges/Rpm/Bar"}
     outcome_c = {"type": "RunOutcome", "LossReasonText": "HUD/GameOverPanel/Box/Reason",
                  "FinishSummaryText": "HUD/FinishPanel/Box/Summary", "OverturnedHint": "HUD/ControlPanel/OverturnedHint"}
-    return {"name": "HUD", "components": [{"type": "Canvas"}, cc, {"type": "CameraViewControl"}, gauges_c, outcome_c],
+    # keys that press the buttons on the screen: the first of each list that can be pressed now
+    shortcuts = [
+        {"type": "KeyShortcut", "key": "Escape",
+         "buttons": ["HUD/StopPanel/Box/ResumeButton", "HUD/ControlPanel/PauseButton"]},
+        {"type": "KeyShortcut", "key": "L",
+         "buttons": ["HUD/ControlPanel/LightButton/OpenLightImage", "HUD/ControlPanel/LightButton/CloseLightImage"]},
+        {"type": "KeyShortcut", "key": "Return",
+         "buttons": ["HUD/ParkButton", "HUD/FinishPanel/Box/NextButton", "HUD/GameOverPanel/Box/RestartButton"]}]
+    return {"name": "HUD", "components": [{"type": "Canvas"}, cc, {"type": "CameraViewControl"}, gauges_c, outcome_c] +
+            shortcuts,
             "children": [
         drag_pad,
         {"name": "Clock", "components": [rect(0.5, 1, 200, 70, 0, -50), {"type": "Image", "color": [0, 0, 0, 0.35],
@@ -635,7 +778,8 @@ def hud(mission):
         {"name": "MiniMap", "components": [rect(1, 1, 220, 220, -230, -240),
                                            {"type": "Image", "texture": "minimap", "raycastTarget": False}]},
         control,
-        button("ParkButton", "PARK", "FillFinishValues", 0.5, 0, 220, 80, 0, 150, (0.2, 0.85, 0.3, 1), active=False),
+        button("ParkButton", "PARK   P \u00b7 A", "FillFinishValues", 0.5, 0, 240, 80, 0, 150, (0.2, 0.85, 0.3, 1),
+               active=False),
         panel("StopPanel", "PAUSED", [], [
             button("ResumeButton", "RESUME", "CloseButton", 0.5, 0.5, 300, 70, 0, 60),
             button("RestartButton", "RESTART", "Restart", 0.5, 0.5, 300, 70, 0, -30),
@@ -660,6 +804,9 @@ def build_scene(index, mission, spawn_lift):
     heights = build_heights(mission, terrain, line, profile)
     os.makedirs(os.path.join(ASSETS, "terrain"), exist_ok=True)
     write_pgm(os.path.join(ASSETS, "terrain", "mission%d.pgm" % index), heights)
+    colours, grass = ground_maps(mission, heights, line)
+    write_ppm(os.path.join(ASSETS, "terrain", "mission%d_ground.ppm" % index), colours)
+    write_mask(os.path.join(ASSETS, "terrain", "mission%d_grass.pgm" % index), grass)
 
     def ground(p, lift=0.0):
         return [p[0], sample(heights, p[0], p[1]) + lift, p[1]]
@@ -672,7 +819,7 @@ def build_scene(index, mission, spawn_lift):
 
     dusk = mission["dusk"]
     rain = mission["rain"]
-    sun_color = [1.0, 0.95, 0.85, 1] if not (dusk or rain) else ([0.55, 0.5, 0.55, 1] if dusk else [0.7, 0.72, 0.78, 1])
+    sky = SKIES[("dusk" if dusk else "day", "rain" if rain else "clear")]
     entities = [
         {"name": "Level", "tag": "MapManager", "components": [
             {"type": "AudioSource", "clip": "rain" if rain else "ambient_forest", "volume": 0.6},
@@ -686,13 +833,20 @@ def build_scene(index, mission, spawn_lift):
                                                "transparent": True}]},
             {"name": "RouteMark", "components": [{"type": "Material", "color": [1, 0.8, 0.15, 1], "emission": 1}]},
             {"name": "ZoneMark", "components": [{"type": "Material", "color": [0.2, 1, 0.3, 1], "emission": 1}]},
-            {"name": "Water", "components": [{"type": "Material", "color": [0.16, 0.36, 0.55, 0.85],
+            {"name": "Water", "components": [{"type": "Material", "color": [0.2, 0.42, 0.52, 0.62], "emission": 0.08,
                                               "transparent": True}]},
             {"name": "Road", "components": [{"type": "Material", "color": [0.42, 0.36, 0.28, 1]}]},
         ]},
-        {"name": "Sun", "rotation": [50, -30, 0], "components": [
-            {"type": "Light", "lightType": 0, "intensity": 0.45 if dusk else 1.0, "color": sun_color, "shadows": True}]},
-        terrain_entity(mission, "terrain/mission%d.pgm" % index, trees(mission, line, heights)),
+        {"name": "Sun", "rotation": sky["sun_rotation"], "components": [
+            {"type": "Light", "lightType": 0, "intensity": sky["sun_intensity"], "color": sky["sun"], "shadows": True}]},
+        {"name": "Sky", "components": [
+            {"type": "Atmosphere", "horizonColor": sky["horizon"], "zenithColor": sky["zenith"], "fogDensity": sky["fog"],
+             "ambientSky": sky["ambient_sky"], "ambientGround": sky["ambient_ground"]}]},
+        # the land beyond the ridge, under the terrain; the fog takes it into the horizon
+        {"name": "Surroundings", "position": [TERRAIN_SIZE[0] / 2, 0.0, TERRAIN_SIZE[2] / 2], "components": [
+            {"type": "MeshRenderer", "mesh": "plane", "color": [0.24, 0.36, 0.17, 1], "castShadows": False,
+             "size": [3000, 0, 3000]}]},
+        terrain_entity(mission, index, trees(mission, line, heights)),
         {"name": "Road", "children": road_pieces(line, heights)},
         {"name": "Water", "children": [water_zone(w) for w in mission["water"]]},
         # on the trigger layer, which the camera rig's occlusion test leaves out
@@ -727,7 +881,8 @@ def build_scene(index, mission, spawn_lift):
                          "rotation": [18, 0, 0], "components": [{"type": "Lens", "fieldOfView": 60}]})
     if rain:
         entities.append({"name": "Rain", "position": r3(ground(start, 14)), "components": [
-            {"type": "ParticleEmitter", "rate": 900, "area": [36, 1, 36], "velocity": [0, -18, 0], "lifetime": 1.2}]})
+            {"type": "ParticleEmitter", "rate": 4500, "area": [46, 1, 46], "velocity": [-1.5, -21, 0.5], "lifetime": 1.0,
+             "color": [0.78, 0.82, 0.9, 0.55], "size": 1.1}]})
         entities.append({"name": "Weather", "components": [{"type": "RainFallow", "Effect": "Rain"}]})
     if "forest" in mission:
         entities += clearing_props(mission, line, heights, ground)
@@ -737,10 +892,13 @@ def build_scene(index, mission, spawn_lift):
             "entities": entities}
 
 
-def terrain_entity(mission, heightmap, tree_list):
-    """The ground with its trees, drawn by the quality level the player chose and with instancing."""
+def terrain_entity(mission, index, tree_list):
+    """The ground of mission `index` with its colour and grass maps and its trees, drawn by the quality level the
+    player chose and with instancing."""
     kinds = [{"mesh": "tree"}]
-    components = [{"type": "Terrain", "size": list(TERRAIN_SIZE), "heightmapFile": heightmap,
+    components = [{"type": "Terrain", "size": list(TERRAIN_SIZE), "heightmapFile": "terrain/mission%d.pgm" % index,
+                   "groundColorFile": "terrain/mission%d_ground.ppm" % index,
+                   "grassDensityFile": "terrain/mission%d_grass.pgm" % index,
                    "treePrototypes": kinds, "treeInstances": tree_list},
                   {"type": "TerrainCollider"},
                   {"type": "TerrainQualitySettings"},
@@ -930,11 +1088,17 @@ def trucks_bring_a_camera():
 
 
 def water_zone(w):
+    """The water's trigger over its rectangle, and its surface: wider than the hollow, so that the banks rising
+    out of it draw the shoreline; the bed below darkens with the depth."""
+    sx, sz = w["size"]
     return {"name": w["name"], "layer": "Water", "position": r3([w["at"][0], w["level"], w["at"][1]]), "rotation": [0, w["yaw"], 0],
-            "scale": [w["size"][0], 0.2, w["size"][1]], "components": [
-                {"type": "MeshRenderer", "mesh": "box", "material": "Materials/Water", "castShadows": False},
-                {"type": "BoxCollider", "isTrigger": True, "size": [1, 20, 1], "center": [0, -2.5, 0]},
-                {"type": "waterGameOver"}]}
+            "components": [
+                {"type": "BoxCollider", "isTrigger": True, "size": [sx, 20, sz], "center": [0, -2.5, 0]},
+                {"type": "waterGameOver"}],
+            "children": [
+                {"name": "Surface", "layer": "Water", "components": [
+                    {"type": "MeshRenderer", "mesh": "water", "material": "Materials/Water", "castShadows": False,
+                     "size": [sx + 16, 0, sz + 16]}]}]}
 
 
 def dumps(data):
@@ -962,7 +1126,7 @@ def main():
         pts = scene["entities"][2]["components"][0]["points"]
         grade = max(abs(b[1] - a[1]) / max(1e-6, math.hypot(b[0] - a[0], b[2] - a[2])) for a, b in zip(pts, pts[1:]))
         print("mission%d: %s, route %.0f m, steepest %.1f %%, %d trees" % (
-            i, m["title"], length, grade * 100, len(scene["entities"][5]["components"][0]["treeInstances"])))
+            i, m["title"], length, grade * 100, len([e for e in scene["entities"] if e["name"] == "Terrain"][0]["components"][0]["treeInstances"])))
     with open(os.path.join(ASSETS, FREE_ROAM), "w") as f:
         f.write(dumps(build_free_roam()))
     print("free roam: scene %d" % (len(MISSIONS) + 1))

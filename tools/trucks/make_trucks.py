@@ -211,7 +211,7 @@ def tractor(t):
                {"type": "TruckCam", "playerCar": "Tractor", "pivot": "Tractor/CameraRig/Pivot",
                 "occlusionLayerMask": ["Default", "TransparentFX", "Terrain"],
                 "TPSOffset": [0, 1.2, 16], "TPSPitchAngle": 0, "TPSOffsetY": 0.5,
-                "useOrthoForTopCamera": True, "topCameraAngle": [90, 0, 0], "topCameraDistance": 150,
+                "useOrthoForTopCamera": True, "topCameraAngle": [90, 0, 0], "topCameraDistance": 80,
                 "minimumOrtSize": 22, "maximumOrtSize": 30, "maximumZDistanceOffset": 10},
                {"type": "CameraShakeRelay", "vehicle": "Tractor"}],
            "children": [{"name": "Pivot", "children": [{"name": "Lens", "components": [

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneLibrary.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/TerrainCollider.h"
 #include "engine/physics/TerrainTreeCollider.h"
+#include "engine/physics/TerrainImage.h"
 
 namespace th {
 
@@ -37,24 +36,6 @@ float SmoothStep(float e0, float e1, float x) {
     return t * t * (3 - 2 * t);
 }
 
-bool ReadToken(std::istream& in, std::string& tok) {
-    tok.clear();
-    char c;
-    while (in.get(c)) {
-        if (c == '#') {
-            std::string rest;
-            std::getline(in, rest);
-            continue;
-        }
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            if (!tok.empty()) return true;
-            continue;
-        }
-        tok += c;
-    }
-    return !tok.empty();
-}
-
 }  // namespace
 
 Terrain* Terrain::Active(const Scene& scene) {
@@ -63,6 +44,7 @@ Terrain* Terrain::Active(const Scene& scene) {
 
 void Terrain::Awake() {
     EnsureHeights();
+    LoadMaps();
     ScatterTrees();
 }
 
@@ -119,60 +101,52 @@ void Terrain::EnsureHeights() const {
     res_ = res;
 }
 
-bool Terrain::LoadHeightmap(std::vector<float>& out, int& res) const {
-    std::string where = "Terrain '" + entity().Path() + "': heightmapFile '" + heightmapFile + "'";
-    std::filesystem::path rel = heightmapFile;
+// A file named by scene data, inside the asset folder; empty (and logged) when the name would leave it.
+std::filesystem::path Terrain::AssetFile(const std::string& name, const std::string& where) const {
+    std::filesystem::path rel = name;
     // Scene data names a file inside the asset folder, never a path out of it.
     if (rel.is_absolute() || rel.lexically_normal().string().rfind("..", 0) == 0) {
-        LogError(where + " must stay inside the asset folder; generating heights instead");
+        LogError(where + " must stay inside the asset folder");
+        return {};
+    }
+    return engine().library().assetDir() / rel;
+}
+
+bool Terrain::LoadHeightmap(std::vector<float>& out, int& res) const {
+    std::string where = "Terrain '" + entity().Path() + "': heightmapFile '" + heightmapFile + "'";
+    std::filesystem::path file = AssetFile(heightmapFile, where);
+    TerrainImage image;
+    std::string error;
+    if (file.empty()) {
+        LogError(where + ": generating heights instead");
         return false;
     }
-    std::filesystem::path file = engine().library().assetDir() / rel;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        LogError(where + " cannot be read; generating heights instead");
+    if (!TerrainImage::Read(file, 1, image, error)) {
+        LogError(where + " " + error + "; generating heights instead");
         return false;
     }
-    std::string magic, tw, th, tm;
-    if (!ReadToken(in, magic) || (magic != "P5" && magic != "P2") || !ReadToken(in, tw) ||
-        !ReadToken(in, th) || !ReadToken(in, tm)) {
-        LogError(where + " is not a PGM image (P5 or P2 header); generating heights instead");
-        return false;
-    }
-    int w = std::atoi(tw.c_str()), hgt = std::atoi(th.c_str()), maxv = std::atoi(tm.c_str());
-    if (w != hgt || w < 2 || w > 4097 || maxv < 1 || maxv > 65535) {
-        LogError(where + ": needs a square image of 2 to 4097 pixels with a maximum of 1 to 65535, has " +
-                 tw + "x" + th + " max " + tm + "; generating heights instead");
-        return false;
-    }
-    size_t n = size_t(w) * size_t(w);
-    out.assign(n, 0);
-    if (magic == "P5") {
-        int bytes = maxv > 255 ? 2 : 1;
-        std::vector<unsigned char> raw(n * bytes);
-        in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
-        if (in.gcount() != static_cast<std::streamsize>(raw.size())) {
-            LogError(where + " ends early (" + std::to_string(in.gcount()) + " of " +
-                     std::to_string(raw.size()) + " bytes); generating heights instead");
-            return false;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            int v = bytes == 2 ? (raw[2 * i] << 8 | raw[2 * i + 1]) : raw[i];
-            out[i] = Clamp01(float(v) / float(maxv));
-        }
-    } else {
-        std::string tok;
-        for (size_t i = 0; i < n; ++i) {
-            if (!ReadToken(in, tok)) {
-                LogError(where + " ends early (" + std::to_string(i) + " of " + std::to_string(n) +
-                         " samples); generating heights instead");
-                return false;
-            }
-            out[i] = Clamp01(float(std::atoi(tok.c_str())) / float(maxv));
-        }
-    }
-    res = w;
+    out = std::move(image.values);
+    res = image.side;
     return true;
+}
+
+void Terrain::LoadMaps() {
+    auto load = [&](const std::string& name, const char* field, int channels, TerrainImage& into) {
+        into = TerrainImage{};
+        if (name.empty()) return;
+        std::string where = "Terrain '" + entity().Path() + "': " + field + " '" + name + "'";
+        std::filesystem::path file = AssetFile(name, where);
+        std::string error;
+        if (file.empty()) {
+            LogError(where + ": drawing without it");
+        } else if (!TerrainImage::Read(file, channels, into, error)) {
+            LogError(where + " " + error + "; drawing without it");
+            into = TerrainImage{};
+        }
+    };
+    load(groundColorFile, "groundColorFile", 3, groundColors_);
+    load(grassDensityFile, "grassDensityFile", 1, grassDensity_);
+    ++version_;
 }
 
 void Terrain::Generate(std::vector<float>& out, int res) const {
@@ -281,6 +255,8 @@ void Terrain::Register(TypeRegistry& types) {
         .Field("size", &Terrain::size)
         .Field("heightmapResolution", &Terrain::heightmapResolution)
         .Field("heightmapFile", &Terrain::heightmapFile)
+        .Field("groundColorFile", &Terrain::groundColorFile)
+        .Field("grassDensityFile", &Terrain::grassDensityFile)
         .Field("seed", &Terrain::seed)
         .Field("baseHeight", &Terrain::baseHeight)
         .Field("hillCount", &Terrain::hillCount)

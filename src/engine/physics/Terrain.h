@@ -6,10 +6,12 @@
 // Heights come from `heightmapFile` when one is named, otherwise they are generated from the seed, hills
 // and flat areas below, the same on every run. The drawing settings are plain values the renderer honours.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/physics/TerrainImage.h"
 #include "engine/physics/TreeInstance.h"
 
 namespace th {
@@ -25,6 +27,11 @@ public:
     // A PGM image (8 or 16 bit, "P5" or "P2") in the asset folder; row r is z = r / (rows - 1) of the size,
     // column c is x. Its side sets the resolution.
     std::string heightmapFile;
+    // The ground's colour for drawing, a PPM image (P6 or P3) of any square size in the asset folder: road
+    // verges, yards, shores, the beds of ponds. Without one the renderer colours the ground itself.
+    std::string groundColorFile;
+    // Where grass grows, a PGM image: 0 bare (roads, yards, water), 1 full grass. Without one, everywhere.
+    std::string grassDensityFile;
     // Generated heights: a base level, hills (a quarter of them hollows) and flattened areas.
     int32_t seed = 1;
     float baseHeight = 5;  // metres
@@ -78,19 +85,27 @@ public:
     void SetTreeInstances(std::vector<TreeInstance> trees);
     int treeInstanceCount() const { return static_cast<int>(treeInstances_.size()); }
 
+    // The drawing maps as loaded (empty when not named or not readable).
+    const TerrainImage& groundColors() const { return groundColors_; }
+    const TerrainImage& grassDensity() const { return grassDensity_; }
+
     void Awake() override;
 
     static void Register(TypeRegistry& types);
 
 private:
     void EnsureHeights() const;
+    std::filesystem::path AssetFile(const std::string& name, const std::string& where) const;
     bool LoadHeightmap(std::vector<float>& out, int& res) const;
+    void LoadMaps();
     void Generate(std::vector<float>& out, int res) const;
     void ScatterTrees();
     template <class C>
     void RebuildCollider();
 
     std::vector<TreeInstance> treeInstances_;
+    TerrainImage groundColors_;
+    TerrainImage grassDensity_;
     mutable std::vector<float> heights_;
     mutable int res_ = 0;
     int version_ = 0;

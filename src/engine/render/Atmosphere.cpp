@@ -7,6 +7,7 @@ namespace th {
 void Atmosphere::Register(TypeRegistry& types) {
     types.Register<Atmosphere>("Atmosphere")
         .Field("horizonColor", &Atmosphere::horizonColor)
+        .Field("zenithColor", &Atmosphere::zenithColor)
         .Field("fogDensity", &Atmosphere::fogDensity)
         .Field("ambientSky", &Atmosphere::ambientSky)
         .Field("ambientGround", &Atmosphere::ambientGround);

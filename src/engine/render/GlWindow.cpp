@@ -44,11 +44,18 @@ GlWindow::GlWindow(const WindowOptions& o) {
     [[maybe_unused]] DriverStartupLeaksIgnored ignore;
     const char* named = std::getenv("SDL_VIDEODRIVER");
     bool choose = !named || !*named;
-    if (choose && !DisplayReachable()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    bool mayDrawOffscreen = o.offscreen || o.hidden;
+    if (choose && !DisplayReachable()) {
+        if (!mayDrawOffscreen)
+            throw std::runtime_error(
+                "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): start it from a "
+                "desktop session or under Xvfb, or pass --offscreen to draw without a screen");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::string first = SDL_GetError();
-        // A display that is named but not there (a stale DISPLAY): try without one.
-        if (!choose) throw std::runtime_error("window: cannot start video: " + first);
+        // A display that is named but not there (a stale DISPLAY): try without one, when allowed.
+        if (!choose || !mayDrawOffscreen) throw std::runtime_error("window: cannot start video: " + first);
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             throw std::runtime_error("window: cannot start video: " + first +

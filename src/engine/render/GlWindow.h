@@ -1,7 +1,9 @@
 #pragma once
-// A window with an OpenGL 3.3 core context (SDL2). Without a reachable display, and when no video driver
-// is named in SDL_VIDEODRIVER, it falls back to SDL's offscreen driver (EGL), where drawing and reading
-// pixels back work the same — that is how tests and screenshots run on machines without a screen.
+// A window with an OpenGL 3.3 core context (SDL2). Asked to draw offscreen (and for hidden windows, which
+// nobody looks at) it uses SDL's offscreen driver (EGL) when no display is reachable, where drawing and
+// reading pixels back work the same — that is how tests and screenshots run on machines without a screen.
+// A window meant to be seen refuses to start without a display instead, saying so. A video driver named
+// in SDL_VIDEODRIVER is always the one used.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +24,8 @@ struct WindowOptions {
     bool fullscreen = false;
     bool hidden = false;
     bool vsync = true;
+    // Draw without a screen when there is no display (SDL's offscreen driver).
+    bool offscreen = false;
 };
 
 struct FrameImage {

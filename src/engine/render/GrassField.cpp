@@ -36,13 +36,17 @@ void GrassField::Collect(const TerrainSurface& s, const Vec3& eye, float distanc
         for (int cx = cx0; cx <= cx1; ++cx)
             for (int k = 0; k < kTuftsPerCell; ++k) {
                 uint32_t h = Hash(cx, cz, uint32_t(k));
-                // Thinning by a fixed draw per tuft keeps the same tufts at any density.
-                if (Unit(Hash(cx, cz, uint32_t(k) + 505)) >= density) continue;
                 float x = (float(cx) + Unit(h)) * kCellSize;
                 float z = (float(cz) + Unit(Hash(cx, cz, uint32_t(k) + 101))) * kCellSize;
                 if (x < minX || x > maxX || z < minZ || z > maxZ) continue;
                 float dx = x - eye.x, dz = z - eye.z;
-                if (dx * dx + dz * dz > d2) continue;
+                float r2 = dx * dx + dz * dz;
+                if (r2 > d2) continue;
+                // Thinning by a fixed draw per tuft keeps the same tufts at any density. The grass map
+                // keeps roads and water bare, and the field thins out over the last third of its reach
+                // so that it has no hard edge.
+                float fade = 1 - Clamp01((std::sqrt(r2) / distance - kFadeStart) / (1 - kFadeStart));
+                if (Unit(Hash(cx, cz, uint32_t(k) + 505)) >= density * s.GrassAt(x, z) * fade) continue;
                 if (s.NormalAt(x, z).y < kMinUp) continue;
                 GrassInstance g;
                 g.position = {x, s.HeightAt(x, z), z};

@@ -21,9 +21,12 @@ public:
     static constexpr int kTuftsPerCell = 3;
     // Slopes steeper than this (normal's up component below it) carry no grass.
     static constexpr float kMinUp = 0.82f;
+    // Share of the distance after which the tufts thin out towards none at the distance.
+    static constexpr float kFadeStart = 0.65f;
 
     // Replaces `out` with the tufts within `distance` of `eye` (measured along the ground). `density`, 0 to
-    // 1, is the share of tufts kept; a tuft kept at a density is kept at every higher one.
+    // 1, is the share of tufts kept; a tuft kept at a density is kept at every higher one. The surface's
+    // grass map scales the density where it is drawn.
     static void Collect(const TerrainSurface& surface, const Vec3& eye, float distance, float density,
                         std::vector<GrassInstance>& out);
 };

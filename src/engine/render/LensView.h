@@ -29,6 +29,9 @@ struct SceneLighting {
     glm::vec3 ambientSky{0.42f, 0.47f, 0.55f};
     glm::vec3 ambientGround{0.25f, 0.22f, 0.18f};
     glm::vec3 zenith{0.55f, 0.7f, 0.9f};
+    // The scene's own zenith colour, used instead of each lens's clear colour when set.
+    bool zenithOverride = false;
+    glm::vec3 zenithColor{0, 0, 0};
     glm::vec3 horizon{0.78f, 0.84f, 0.9f};
     float fogDensity = 0.0025f;
     static constexpr int kMaxLights = 8;

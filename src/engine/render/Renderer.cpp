@@ -126,6 +126,8 @@ void Renderer::Gather(Scene& scene) {
     lighting_ = SceneLighting{};
     if (const Atmosphere* a = scene.FindObjectOfType<Atmosphere>()) {
         lighting_.horizon = ToGlm(a->horizonColor);
+        lighting_.zenithOverride = a->zenithColor.a > 0.5f;
+        lighting_.zenithColor = ToGlm(a->zenithColor);
         lighting_.fogDensity = std::max(a->fogDensity, 0.0f);
         lighting_.ambientSky = ToGlm(a->ambientSky);
         lighting_.ambientGround = ToGlm(a->ambientGround);
@@ -329,8 +331,10 @@ void Renderer::DrawParticles(Scene& /*scene*/, const LensView& view) {
 }
 
 void Renderer::DrawLens(const Lens& lens, const LensView& view, float time) {
-    lighting_.zenith = ToGlm(lens.clearColor);
-    glClearColor(lens.clearColor.r, lens.clearColor.g, lens.clearColor.b, 1);
+    // A lens drawing into a texture (the minimap) keeps its own clear colour.
+    bool sceneSky = lighting_.zenithOverride && lens.targetTexture.empty();
+    lighting_.zenith = sceneSky ? lighting_.zenithColor : ToGlm(lens.clearColor);
+    glClearColor(lighting_.zenith.r, lighting_.zenith.g, lighting_.zenith.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawSky(view);
     glEnable(GL_DEPTH_TEST);

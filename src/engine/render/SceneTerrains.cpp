@@ -20,6 +20,8 @@ void SceneTerrains::Collect(Scene& scene, std::vector<TerrainDrawSource>& out) {
             c.surface.resolution = t->resolution();
             c.surface.size = t->size;
             c.surface.position = position;
+            c.surface.ground = t->groundColors();
+            c.surface.grass = t->grassDensity();
             ++c.surface.version;
             c.trees.clear();
             for (const TreeInstance& tr : t->treeInstances()) {

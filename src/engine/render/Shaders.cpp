@@ -151,10 +151,12 @@ uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vBase;
+out float vGrass;
 void main() {
     vWorld = aPos;
     vNormal = aNormal;
     vBase = aColor.rgb;
+    vGrass = aColor.a;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -165,6 +167,7 @@ std::string TerrainFragment() {
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vBase;
+in float vGrass;
 out vec4 fragColor;
 uniform float uBasemapDistance;
 
@@ -188,9 +191,13 @@ vec3 Detail(vec3 n) {
 void main() {
     vec3 n = normalize(vNormal);
     float d = length(vWorld - uEye);
-    // Beyond the base-map distance only the low-resolution base colour is left.
-    float far = smoothstep(uBasemapDistance * 0.92, uBasemapDistance, d);
-    vec3 albedo = far >= 1.0 ? vBase : mix(Detail(n), vBase, far);
+    // Beyond the base-map distance only the low-resolution base colour is left; the close-up detail
+    // thins out over the last 40 % of that distance, so there is no line where it ends.
+    float far = smoothstep(uBasemapDistance * 0.6, uBasemapDistance, d);
+    // Where no grass grows (roads, yards, beds of ponds) the close-up surface is the painted ground, grained.
+    vec3 bare = vBase * (0.86 + 0.28 * Noise(vWorld.xz * 2.3));
+    vec3 near = mix(bare, Detail(n), clamp(vGrass, 0.0, 1.0));
+    vec3 albedo = far >= 1.0 ? vBase : mix(near, vBase, far);
     fragColor = vec4(Fog(albedo * Lighting(vWorld, n), vWorld), 1.0);
 }
 )";

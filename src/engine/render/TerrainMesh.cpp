@@ -55,10 +55,18 @@ void TerrainMesh::Sync(const TerrainSurface& s) {
             v.position = {wx, s.position.y + s.SampleAt(x, z) * s.size.y, wz};
             v.normal = s.NormalAt(wx, wz);
             Color c = BaseColor(v.normal, Broad(wx, wz));
+            Color painted;
+            if (s.GroundAt(wx, wz, painted)) {
+                // A painted map sets the colour; steep ground still shows its rock.
+                float rock = Clamp01((0.78f - v.normal.y) / 0.2f);
+                c = {LerpUnclamped(painted.r, c.r, rock), LerpUnclamped(painted.g, c.g, rock),
+                     LerpUnclamped(painted.b, c.b, rock)};
+            }
             v.r = c.r;
             v.g = c.g;
             v.b = c.b;
-            v.paint = 0;
+            // The fourth channel carries where grass grows; the close-up shading shows bare ground elsewhere.
+            v.paint = s.GrassAt(wx, wz);
             vertices.push_back(v);
         }
     // Skirts hang below every chunk border; neighbouring chunks share them.

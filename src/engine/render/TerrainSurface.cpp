@@ -30,4 +30,16 @@ Vec3 TerrainSurface::NormalAt(float worldX, float worldZ) const {
     return Vec3{(hl - hr) / (2 * dx), 1, (hd - hu) / (2 * dz)}.Normalized();
 }
 
+bool TerrainSurface::GroundAt(float worldX, float worldZ, Color& out) const {
+    if (ground.empty() || ground.channels != 3 || size.x <= 0 || size.z <= 0) return false;
+    float u = (worldX - position.x) / size.x, v = (worldZ - position.z) / size.z;
+    out = {ground.Sample(u, v, 0), ground.Sample(u, v, 1), ground.Sample(u, v, 2), 1};
+    return true;
+}
+
+float TerrainSurface::GrassAt(float worldX, float worldZ) const {
+    if (grass.empty() || size.x <= 0 || size.z <= 0) return 1;
+    return grass.Sample((worldX - position.x) / size.x, (worldZ - position.z) / size.z);
+}
+
 }  // namespace th

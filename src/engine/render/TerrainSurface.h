@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/TerrainImage.h"
 
 namespace th {
 
@@ -20,6 +21,10 @@ struct TerrainSurface {
     Vec3 position;
     // Bumped by the owner whenever heights change, so the renderer knows to rebuild.
     uint64_t version = 0;
+    // Optional drawing maps over the same rectangle: the ground's colour (3 channels) and where grass
+    // grows (1 channel, 0 bare to 1 full).
+    TerrainImage ground;
+    TerrainImage grass;
 
     bool empty() const { return resolution < 2 || heights.size() != size_t(resolution) * size_t(resolution); }
     float SampleAt(int x, int z) const;
@@ -27,6 +32,10 @@ struct TerrainSurface {
     float HeightAt(float worldX, float worldZ) const;
     // Unit normal at a world x, z from the neighbouring samples.
     Vec3 NormalAt(float worldX, float worldZ) const;
+    // The painted ground colour at a world x, z; false without a ground map.
+    bool GroundAt(float worldX, float worldZ, Color& out) const;
+    // How much grass grows at a world x, z: 0 to 1, and 1 without a grass map.
+    float GrassAt(float worldX, float worldZ) const;
     // Metres between two neighbouring samples.
     float SpacingX() const { return size.x / float(resolution - 1); }
     float SpacingZ() const { return size.z / float(resolution - 1); }

@@ -47,9 +47,9 @@ WidgetRenderer::WidgetRenderer(Log& log, const Renderer* renderer, SDL_Window* w
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     // Latin, Latin-1 and Latin Extended-A hold every Turkish letter (ğ, ı, İ, ş, ç, ö, ü); the geometric
-    // shapes give the HUD its arrows (▲ ▼ ◀ ▶).
-    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2044,
-                                     0x20A0, 0x20BF, 0x25A0, 0x25FF, 0};
+    // shapes and arrows give the HUD its pointers and key hints (▲ ▼ ◀ ▶, ← →).
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x2044, 0x20A0,
+                                     0x20BF, 0x2190, 0x2193, 0x25A0, 0x25FF, 0};
     if (std::filesystem::exists(kFontFile))
         font_ = io.Fonts->AddFontFromFileTTF(kFontFile, kFontPixels, nullptr, ranges);
     fontLoaded_ = font_ != nullptr;

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputButton.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/KeyShortcut.h"
 #include "engine/ui/PointerArea.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/StartEvent.h"
@@ -20,6 +21,7 @@ void RegisterUiTypes(TypeRegistry& types) {
     Text::Register(types);
     Image::Register(types);
     Button::Register(types);
+    KeyShortcut::Register(types);
     Toggle::Register(types);
     Dropdown::Register(types);
     InputField::Register(types);

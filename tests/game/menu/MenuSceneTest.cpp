@@ -462,5 +462,33 @@ TEST_F(MenuSceneTest, ReturningByNextOpenFinishesTheLoadingScreenSooner) {
     EXPECT_TRUE(Shown("Canvas/EnteringPanel"));
 }
 
+// Escape (and a gamepad's B) goes back in the menu: from the garage, the mission list and the settings to
+// the main panel; on the main panel it changes nothing.
+TEST_F(MenuSceneTest, EscapeGoesBackFromEverySubPanel) {
+    Returning(1000);
+    Boot();
+    Input& input = engine->input();
+    auto tap = [&](const char* key) {
+        input.SetKey(key, true);
+        Frames(1);
+        input.SetKey(key, false);
+        Frames(1);
+    };
+    Entity& main = At("Canvas/EnteringPanel");
+    for (const char* open : {"Garage", "Jobs", "Settings"}) {
+        SCOPED_TRACE(open);
+        ASSERT_TRUE(Press(std::string(kMain) + open));
+        Frames(2);
+        EXPECT_FALSE(main.activeSelf() && std::string(open) != "Settings");
+        tap(std::string(open) == "Jobs" ? "Back" : "Escape");
+        EXPECT_TRUE(main.activeInHierarchy());
+        EXPECT_FALSE(At("Canvas/ArabaSecPanel").activeSelf());
+        EXPECT_FALSE(At("Canvas/MissionPanel").activeSelf());
+        EXPECT_FALSE(At("Canvas/SettingPanel").activeSelf());
+    }
+    tap("Escape");
+    EXPECT_TRUE(main.activeInHierarchy());
+}
+
 }  // namespace
 }  // namespace th::test

@@ -22,6 +22,7 @@
 #include "engine/vehicle/VehicleController.h"
 #include "game/camera/TruckCam.h"
 #include "game/run/CanvasControl.h"
+#include "game/run/CarLight.h"
 #include "game/run/DeliveryMarker.h"
 #include "game/run/MissionRoute.h"
 #include "game/run/RunGauges.h"
@@ -194,6 +195,36 @@ TEST_F(WayFindingTest, AnOverturnedTruckIsToldHowToStartAgain) {
     Frames(5 * 60);
     EXPECT_LT(truck.transform().up().y, 0.35f);
     EXPECT_TRUE(hint.activeSelf());
+}
+
+// The keyboard and a gamepad work the run screen's buttons: Escape (Start) pauses and resumes, L (X)
+// switches the headlights, Return (A) parks once the park button is offered.
+TEST_F(WayFindingTest, KeysPressTheRunScreensButtons) {
+    Start(1);
+    auto& control = *S().FindObjectOfType<CanvasControl>();
+    Input& in = engine->input();
+    auto tap = [&](const char* key) {
+        in.SetKey(key, true);
+        Frames(1);
+        in.SetKey(key, false);
+        Frames(1);
+    };
+    tap("Escape");
+    EXPECT_TRUE(control.StopPanel->activeSelf());
+    EXPECT_EQ(engine->time().timeScale, 0.0f);
+    tap("Escape");
+    EXPECT_FALSE(control.StopPanel->activeSelf());
+    EXPECT_EQ(engine->time().timeScale, 1.0f);
+    tap("L");
+    EXPECT_TRUE(CarLight::isLighting);
+    tap("L");
+    EXPECT_FALSE(CarLight::isLighting);
+    tap("Return");
+    EXPECT_FALSE(control.IsDelivered()) << "no park button offered yet";
+    control.ParkEtsinMi();
+    Frames(1);
+    tap("Return");
+    EXPECT_TRUE(control.IsDelivered());
 }
 
 // The minimap shows the route and the zone; the driving view shows neither.
