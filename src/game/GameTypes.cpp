@@ -35,6 +35,7 @@
 #include "game/run/RainFallow.h"
 #include "game/run/RunGauges.h"
 #include "game/run/RunOutcome.h"
+#include "game/run/TruckSounds.h"
 #include "game/run/Woods.h"
 #include "game/run/toRotate.h"
 #include "game/run/waterGameOver.h"
@@ -63,6 +64,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     DeliveryMarker::Register(types);
     RunGauges::Register(types);
     RunOutcome::Register(types);
+    TruckSounds::Register(types);
     RainFallow::Register(types);
     Woods::Register(types);
     toRotate::Register(types);

@@ -36,7 +36,7 @@ BARK = [0.42, 0.3, 0.2, 1]
 # then the build. Axles: z of each axle in the tractor's axes, "s" steered or "d" driven.
 TRUCKS = [
     {
-        "name": "Ranger", "price": 0, "motor": 28, "acceleration": 25, "brake": 30,
+        "name": "Ranger", "idle_pitch": 0.95, "price": 0, "motor": 28, "acceleration": 25, "brake": 30,
         "cab": "flat", "paint": [0.93, 0.62, 0.13, 1], "rims": [0.92, 0.92, 0.88, 1], "frame": DARK,
         "trailer_paint": [0.42, 0.4, 0.36, 1],
         "wheel_radius": 0.48, "track": 1.02, "axles": [(2.2, "s"), (-1.3, "d")], "duals": False,
@@ -45,7 +45,7 @@ TRUCKS = [
         "stacks": 0, "horns": False, "light_bar": False,
     },
     {
-        "name": "Hauler", "price": 10000, "motor": 48, "acceleration": 45, "brake": 55,
+        "name": "Hauler", "idle_pitch": 0.85, "price": 10000, "motor": 48, "acceleration": 45, "brake": 55,
         "cab": "day", "paint": [0.16, 0.38, 0.72, 1], "rims": [0.75, 0.76, 0.78, 1], "frame": DARK,
         "trailer_paint": [0.3, 0.3, 0.33, 1],
         "wheel_radius": 0.5, "track": 1.0, "axles": [(2.6, "s"), (-1.0, "d"), (-2.35, "d")], "duals": True,
@@ -54,7 +54,7 @@ TRUCKS = [
         "log_length": 5.2, "stacks": 1, "horns": False, "light_bar": False,
     },
     {
-        "name": "Bison", "price": 60000, "motor": 70, "acceleration": 65, "brake": 75,
+        "name": "Bison", "idle_pitch": 0.78, "price": 60000, "motor": 70, "acceleration": 65, "brake": 75,
         "cab": "sleeper", "paint": [0.72, 0.1, 0.1, 1], "rims": [0.85, 0.86, 0.9, 1], "frame": DARK,
         "trailer_paint": [0.2, 0.2, 0.22, 1],
         "wheel_radius": 0.52, "track": 1.02, "axles": [(3.0, "s"), (-1.1, "d"), (-2.45, "d")], "duals": True,
@@ -63,7 +63,7 @@ TRUCKS = [
         "log_length": 5.6, "stacks": 2, "horns": True, "light_bar": False,
     },
     {
-        "name": "Titan", "price": 120000, "motor": 100, "acceleration": 85, "brake": 92,
+        "name": "Titan", "idle_pitch": 0.7, "price": 120000, "motor": 100, "acceleration": 85, "brake": 92,
         "cab": "heavy", "paint": [0.12, 0.3, 0.18, 1], "rims": [0.95, 0.8, 0.2, 1], "frame": DARK,
         "trailer_paint": [0.14, 0.14, 0.15, 1],
         "wheel_radius": 0.55, "track": 1.08,
@@ -221,6 +221,13 @@ def tractor(t):
     mount = {"name": "HoodMount", "position": r3([0, eye_y, windscreen_z - (0.05 if t["cab"] == "flat" else 0.15)]),
              "components": [{"type": "CameraMount", "view": 1}]}
 
+    # what the driver hears: each sound on its own entity, mixed by TruckSounds from the engine's state
+    def source(name, clip):
+        return {"name": name, "components": [{"type": "AudioSource", "clip": clip, "volume": 0, "playOnAwake": False}]}
+    sounds = {"name": "Sounds", "position": r3([0, FRAME_TOP + 0.5, front - 1.2]), "children": [
+        source("Engine", "engine"), source("EngineLoad", "engine_load"), source("Brakes", "brake"),
+        source("Horn", "horn"), source("Wind", "wind")]}
+
     com_z = (front_axle + rear_axle) / 2 + 0.3
     body = {"name": "Tractor", "tag": "Vehicle", "layer": "Vehicle", "position": r3([0, r + 0.16, 0]),
             "components": [
@@ -229,8 +236,11 @@ def tractor(t):
                 {"type": "VehicleController", "motorRating": t["motor"], "accelerationRating": t["acceleration"],
                  "brakeRating": t["brake"], "maxSteerAngle": t["steer"], "steerLateralLimit": t["lateral"], "dragArea": t["drag"],
                  "gearRatios": t["gears"], "shiftTime": t["shift"], "rollInfluence": 0.25},
-                {"type": "CarLight", "Lights": ["Tractor/HeadlightL", "Tractor/HeadlightR"]}],
-            "children": parts + lights + [mount, rig]}
+                {"type": "CarLight", "Lights": ["Tractor/HeadlightL", "Tractor/HeadlightR"]},
+                {"type": "TruckSounds", "Engine": "Tractor/Sounds/Engine", "EngineLoad": "Tractor/Sounds/EngineLoad",
+                 "Brakes": "Tractor/Sounds/Brakes", "Horn": "Tractor/Sounds/Horn", "Wind": "Tractor/Sounds/Wind",
+                 "idlePitch": t["idle_pitch"], "maxPitch": t["idle_pitch"] * 2.6}],
+            "children": parts + lights + [mount, sounds, rig]}
     hitch = [0, r + 0.16 + FRAME_TOP + 0.25, fifth_z]
     return body, hitch
 

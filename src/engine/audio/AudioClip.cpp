@@ -160,11 +160,96 @@ AudioClip Rain() {
     return {std::move(s)};
 }
 
+AudioClip EngineLoad() {
+    // The same firing note working hard: its odd harmonics and a rougher rasp, to be mixed in with the
+    // throttle. Whole-hertz partials, so the one-second loop repeats exactly and stays in tune with
+    // "engine" at every pitch.
+    size_t n = size_t(kRate);
+    std::vector<float> s(n, 0.0f);
+    Noise noise;
+    const double f = 45;
+    float rough = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        double pulse = 0.5 + 0.5 * std::sin(kTau * f * t);
+        rough += (noise.Next() - rough) * 0.3f;
+        double v = 0.35 * std::sin(kTau * f * t) + 0.45 * std::sin(kTau * 3 * f * t + 0.4) +
+                   0.3 * std::sin(kTau * 5 * f * t + 1.3) + 0.18 * std::sin(kTau * 7 * f * t + 2.0) +
+                   0.1 * std::sin(kTau * 11 * f * t) + 0.4 * rough * pulse * pulse * pulse;
+        s[i] = float(v);
+    }
+    Normalise(s, 0.7f);
+    return {std::move(s)};
+}
+
+AudioClip BrakeHiss() {
+    // Air brakes: a band of hiss with a thin squeal of the shoes riding on it.
+    const double seconds = 2;
+    size_t n = size_t((seconds + 0.25) * kRate);
+    std::vector<float> s(n, 0.0f);
+    Noise noise;
+    float lp = 0, lp2 = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        float w = noise.Next();
+        lp += (w - lp) * 0.5f;
+        lp2 += (lp - lp2) * 0.5f;
+        float hiss = lp - lp2;
+        double squeal = std::sin(kTau * 1900 * t + 0.8 * std::sin(kTau * 6 * t)) * 0.12;
+        s[i] = float(hiss * 0.9 + squeal);
+    }
+    MakeLoop(s, size_t(kRate / 4));
+    Normalise(s, 0.55f);
+    return {std::move(s)};
+}
+
+AudioClip AirHorn() {
+    // Two trumpets a minor third apart (whole hertz, so the one-second loop is seamless) with a buzz of
+    // their reed: held as long as the horn is.
+    size_t n = size_t(kRate);
+    std::vector<float> s(n, 0.0f);
+    const double f1 = 310, f2 = 370;
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        double v = 0;
+        for (int h = 1; h <= 6; ++h) {
+            double w = 1.0 / h;
+            v += w * (std::sin(kTau * f1 * h * t) + 0.8 * std::sin(kTau * f2 * h * t + 0.3 * h));
+        }
+        s[i] = float(std::tanh(v * 0.9));
+    }
+    Normalise(s, 0.6f);
+    return {std::move(s)};
+}
+
+AudioClip Wind() {
+    // Rushing air past the cab: low and wide noise that surges a little.
+    const double seconds = 6;
+    size_t n = size_t((seconds + 1) * kRate);
+    std::vector<float> s(n, 0.0f);
+    Noise noise;
+    float lp = 0, lp2 = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        lp += (noise.Next() - lp) * 0.08f;
+        lp2 += (lp - lp2) * 0.2f;
+        float surge = float(0.7 + 0.3 * std::sin(kTau * t / 3.0) * std::sin(kTau * t / 1.7));
+        s[i] = lp2 * surge;
+    }
+    MakeLoop(s, size_t(kRate));
+    Normalise(s, 0.5f);
+    return {std::move(s)};
+}
+
 const std::map<std::string, std::function<AudioClip()>, std::less<>>& Generators() {
     static const std::map<std::string, std::function<AudioClip()>, std::less<>> table = {
         {"menu_music", MenuMusic},
         {"ambient_forest", ForestAmbience},
         {"engine", EngineNote},
+        {"engine_load", EngineLoad},
+        {"brake", BrakeHiss},
+        {"horn", AirHorn},
+        {"wind", Wind},
         {"rain", Rain}};
     return table;
 }

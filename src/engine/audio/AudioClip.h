@@ -1,7 +1,9 @@
 #pragma once
 // The game's sounds, made at start-up from a few lines of synthesis each rather than shipped as files:
 // "menu_music" (an 8-bar loop), "ambient_forest" (wind and birds), "engine" (a diesel note at 1× pitch,
-// raised with engine speed), "rain" (hiss with drops). Every clip loops without a click.
+// raised with engine speed), "engine_load" (the same note working hard, mixed in with the throttle),
+// "brake" (air brakes' hiss and squeal), "horn" (a two-trumpet air horn), "wind" (air rushing past the
+// cab), "rain" (hiss with drops). Every clip loops without a click.
 
 #include <optional>
 #include <string>

@@ -10,6 +10,7 @@ list(APPEND GAME_SOURCES
   run/RainFallow.cpp
   run/RunGauges.cpp
   run/RunOutcome.cpp
+  run/TruckSounds.cpp
   run/Woods.cpp
   run/toRotate.cpp
   run/waterGameOver.cpp

@@ -35,7 +35,8 @@ TEST(AudioClip, EveryClipIsAudibleBoundedAndLoopsWithoutAClick) {
         // Running off the end into the start is no bigger a step than the clip takes anyway.
         EXPECT_LE(std::fabs(c->samples.back() - c->samples.front()), jump + 1e-3f);
     }
-    for (const char* needed : {"menu_music", "ambient_forest", "engine", "rain"})
+    for (const char* needed :
+         {"menu_music", "ambient_forest", "engine", "engine_load", "brake", "horn", "wind", "rain"})
         EXPECT_TRUE(AudioClip::Generate(needed));
     EXPECT_FALSE(AudioClip::Generate("nope"));
 }

@@ -6,4 +6,5 @@ timberhaul_test(test_game_run LINK th_app SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RunEndTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneRulesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WayFindingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TruckSoundsTest.cpp
 )
