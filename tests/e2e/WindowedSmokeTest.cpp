@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -226,6 +227,100 @@ TEST(WindowedSmoke, TheClearingBeforeDuringAndAfterABlastAndTheFreeRoamScene) {
     EXPECT_GT(FireColoured(shots[1]), FireColoured(shots[0]) + 1500) << "the blast glows orange";
     EXPECT_GT(Difference(shots[0], shots[2]), 1.0) << "the pines have fallen";
     EXPECT_GT(Difference(shots[2], shots[3]), 10.0);
+    fs::remove_all(dir);
+}
+
+// Mean brightness of a rectangle of the frame (fractions of its width and height, from the top left), 0 to
+// 255.
+double Brightness(const Shot& s, double x0, double y0, double x1, double y1) {
+    double sum = 0;
+    long n = 0;
+    for (int y = int(y0 * s.height); y < int(y1 * s.height); ++y)
+        for (int x = int(x0 * s.width); x < int(x1 * s.width); ++x) {
+            size_t i = (size_t(y) * size_t(s.width) + size_t(x)) * 3;
+            sum += (s.rgb[i] + s.rgb[i + 1] + s.rgb[i + 2]) / 3.0;
+            ++n;
+        }
+    return n ? sum / double(n) : 0;
+}
+
+// Blue over red in a rectangle: > 0 for a blue sky.
+double Blueness(const Shot& s, double x0, double y0, double x1, double y1) {
+    double sum = 0;
+    long n = 0;
+    for (int y = int(y0 * s.height); y < int(y1 * s.height); ++y)
+        for (int x = int(x0 * s.width); x < int(x1 * s.width); ++x) {
+            size_t i = (size_t(y) * size_t(s.width) + size_t(x)) * 3;
+            sum += int(s.rgb[i + 2]) - int(s.rgb[i]);
+            ++n;
+        }
+    return n ? sum / double(n) : 0;
+}
+
+// The window tour (tests/e2e/tour_everything.json): the menu, the garage with each truck, the mission list,
+// every view of every mission, rain, dusk with the headlights on, the pause panel, a delivery and two lost
+// runs. Its screenshots are the README's (docs/screenshots). Runs in the real X window under Xvfb (the
+// ctest entry WindowedUnderXvfb); the plain offscreen run leaves it to that one.
+TEST(WindowedSmoke, TourOfEveryScreen) {
+    std::string why;
+    if (!GlAvailable(why)) GTEST_SKIP() << "no OpenGL context: " << why;
+    if (!std::getenv("TIMBERHAUL_EXPECT_VIDEO_DRIVER"))
+        GTEST_SKIP() << "the tour runs in the Xvfb window test";
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(testing::TempDir()) / ("timberhaul-e2e-everything-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --offscreen --data-dir " +
+                      (dir / "data").string() + " --script " + TIMBERHAUL_TEST_ROOT +
+                      "/e2e/tour_everything.json --screenshot " + (dir / "shots").string() + " > " +
+                      (dir / "out.txt").string() + " 2> " + (dir / "log.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
+
+    std::vector<std::string> names = {"menu",
+                                      "garage_ranger",
+                                      "garage_hauler",
+                                      "garage_bison",
+                                      "garage_titan",
+                                      "missions",
+                                      "paused",
+                                      "delivered",
+                                      "lost_time",
+                                      "lost_water",
+                                      "mission2_rain_driving",
+                                      "mission4_dusk_headlights"};
+    for (int m = 1; m <= 5; ++m)
+        for (const char* view : {"chase", "hood", "top"})
+            names.push_back("mission" + std::to_string(m) + "_" + view);
+    std::map<std::string, Shot> shots;
+    for (const auto& name : names) {
+        Shot s = LoadShot(dir / "shots", name);
+        ASSERT_EQ(s.width, 1280) << name;
+        ASSERT_EQ(s.height, 720) << name;
+        EXPECT_GT(Colours(s), 300u) << name << " is a drawn scene, not a blank frame";
+        shots.emplace(name, std::move(s));
+    }
+    // Each truck in the garage looks different; each view of a mission is another picture.
+    for (const char* a : {"garage_ranger", "garage_hauler", "garage_bison"})
+        for (const char* b : {"garage_hauler", "garage_bison", "garage_titan"})
+            if (std::string(a) < std::string(b))
+                EXPECT_GT(Difference(shots.at(a), shots.at(b)), 1.0) << a << " " << b;
+    for (int m = 1; m <= 5; ++m) {
+        std::string p = "mission" + std::to_string(m) + "_";
+        EXPECT_GT(Difference(shots.at(p + "chase"), shots.at(p + "hood")), 3.0) << m;
+        EXPECT_GT(Difference(shots.at(p + "chase"), shots.at(p + "top")), 3.0) << m;
+    }
+    // A clear day has a blue sky over the horizon; rain greys it; dusk darkens the whole picture.
+    const Shot &day = shots.at("mission1_chase"), &rain = shots.at("mission2_chase"),
+               &dusk = shots.at("mission5_chase");
+    EXPECT_GT(Blueness(day, 0.3, 0.05, 0.7, 0.2), 40) << "blue sky";
+    EXPECT_LT(Blueness(rain, 0.3, 0.05, 0.7, 0.2), Blueness(day, 0.3, 0.05, 0.7, 0.2) - 30)
+        << "grey rain sky";
+    EXPECT_LT(Brightness(dusk, 0, 0, 1, 1), Brightness(day, 0, 0, 1, 1) * 0.7) << "dusk is darker";
+    // The headlights light the road ahead at dusk.
+    const Shot& lit = shots.at("mission4_dusk_headlights");
+    EXPECT_GT(Brightness(lit, 0.4, 0.5, 0.6, 0.62), Brightness(lit, 0.0, 0.5, 0.15, 0.62) * 1.5)
+        << "headlights";
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -781,7 +781,7 @@ def hud(mission):
         button("ParkButton", "PARK   P \u00b7 A", "FillFinishValues", 0.5, 0, 240, 80, 0, 150, (0.2, 0.85, 0.3, 1),
                active=False),
         panel("StopPanel", "PAUSED", [], [
-            button("ResumeButton", "RESUME", "CloseButton", 0.5, 0.5, 300, 70, 0, 60),
+            button("ResumeButton", "RESUME   Esc", "CloseButton", 0.5, 0.5, 300, 70, 0, 60),
             button("RestartButton", "RESTART", "Restart", 0.5, 0.5, 300, 70, 0, -30),
             button("MenuButton", "MAIN MENU", "MainMenu", 0.5, 0.5, 300, 70, 0, -120)], (1, 1, 1, 1)),
         panel("FinishPanel", "DELIVERED", [text("Summary", "", 0.5, 0.5, 600, 40, 0, 122, 22, (0.85, 1, 0.85, 1))] +
@@ -844,7 +844,7 @@ def build_scene(index, mission, spawn_lift):
              "ambientSky": sky["ambient_sky"], "ambientGround": sky["ambient_ground"]}]},
         # the land beyond the ridge, under the terrain; the fog takes it into the horizon
         {"name": "Surroundings", "position": [TERRAIN_SIZE[0] / 2, 0.0, TERRAIN_SIZE[2] / 2], "components": [
-            {"type": "MeshRenderer", "mesh": "plane", "color": [0.24, 0.36, 0.17, 1], "castShadows": False,
+            {"type": "MeshRenderer", "mesh": "plane", "color": [0.3, 0.44, 0.2, 1], "castShadows": False,
              "size": [3000, 0, 3000]}]},
         terrain_entity(mission, index, trees(mission, line, heights)),
         {"name": "Road", "children": road_pieces(line, heights)},
