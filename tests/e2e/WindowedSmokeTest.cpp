@@ -300,10 +300,13 @@ TEST(WindowedSmoke, TourOfEveryScreen) {
         shots.emplace(name, std::move(s));
     }
     // Each truck in the garage looks different; each view of a mission is another picture.
-    for (const char* a : {"garage_ranger", "garage_hauler", "garage_bison"})
-        for (const char* b : {"garage_hauler", "garage_bison", "garage_titan"})
-            if (std::string(a) < std::string(b))
+    for (const char* a : {"garage_ranger", "garage_hauler", "garage_bison"}) {
+        for (const char* b : {"garage_hauler", "garage_bison", "garage_titan"}) {
+            if (std::string(a) < std::string(b)) {
                 EXPECT_GT(Difference(shots.at(a), shots.at(b)), 1.0) << a << " " << b;
+            }
+        }
+    }
     for (int m = 1; m <= 5; ++m) {
         std::string p = "mission" + std::to_string(m) + "_";
         EXPECT_GT(Difference(shots.at(p + "chase"), shots.at(p + "hood")), 3.0) << m;
