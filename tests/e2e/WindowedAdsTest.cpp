@@ -53,10 +53,10 @@ TEST(WindowedSmoke, TheFinishPanelsButtonCoversTheWindowWithAnInterstitial) {
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     std::ofstream(dir / "data" / "settings.json") << R"({"adServerUrl": ")" + server.VastUrl() + R"("})";
-    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --offscreen --data-dir " + (dir / "data").string() +
-                      " --script " + TIMBERHAUL_TEST_ROOT + "/e2e/ad_screens.json --screenshot " +
-                      (dir / "shots").string() + " > " + (dir / "out.txt").string() + " 2> " +
-                      (dir / "log.txt").string();
+    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --offscreen --data-dir " +
+                      (dir / "data").string() + " --script " + TIMBERHAUL_TEST_ROOT +
+                      "/e2e/ad_screens.json --screenshot " + (dir / "shots").string() + " > " +
+                      (dir / "out.txt").string() + " 2> " + (dir / "log.txt").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
     std::ifstream out(dir / "out.txt");
     std::string dump((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());

@@ -26,7 +26,7 @@ void Set(const Ref<AudioSource>& ref, bool on, float volume, float pitch = 1) {
 
 void TruckSounds::Start() {
     if (auto* c = entity().GetComponent<VehicleController>()) truck_ = RefOf(*c);
-    muted_ = engine().prefs().GetInt(keys::kSound) == 1;
+    muted_ = PrefStore::Of(engine()).GetInt(keys::kSound) == 1;
 }
 
 void TruckSounds::Honk() {

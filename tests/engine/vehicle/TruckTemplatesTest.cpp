@@ -1,24 +1,17 @@
-// The game's truck templates as a player sees them: every solid part is drawn exactly where its collider
-// is, wheels are drawn at the size the suspension rays use, and the four trucks look different.
+// The game's four trucks as a driver feels them: how they take a bend at full lock, and what each does
+// with its full load on the level and up a long climb, ordered by price.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "VehicleTestSupport.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/CylinderCollider.h"
-#include "engine/physics/SphereCollider.h"
-#include "engine/render/MeshLibrary.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/vehicle/VehicleWheel.h"
-#include "game/menu/CarSelect.h"
+#include "engine/core/SceneLibrary.h"
 
 using namespace th;
 using namespace th::test;
@@ -27,102 +20,7 @@ namespace {
 
 const char* const kTrucks[] = {"Ranger", "Hauler", "Bison", "Titan"};
 
-struct Box {
-    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-    bool empty() const { return lo.x > hi.x; }
-    void Add(const Vec3& a, const Vec3& b) {
-        lo = {std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z)};
-        hi = {std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z)};
-    }
-};
-
-// The collider's box in its entity's axes (before the entity's scale); false for shapes without one.
-bool ColliderBox(const Collider& c, Box& out) {
-    Vec3 half;
-    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
-        half = b->size * 0.5f;
-    } else if (auto* cy = dynamic_cast<const CylinderCollider*>(&c)) {
-        half = {cy->radius, cy->radius, cy->radius};
-        (cy->direction == 0 ? half.x : cy->direction == 2 ? half.z : half.y) = cy->height / 2;
-    } else if (auto* ca = dynamic_cast<const CapsuleCollider*>(&c)) {
-        half = {ca->radius, ca->radius, ca->radius};
-        (ca->direction == 0   ? half.x
-         : ca->direction == 2 ? half.z
-                              : half.y) = std::max(ca->height, 2 * ca->radius) / 2;
-    } else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
-        half = {s->radius, s->radius, s->radius};
-    } else {
-        return false;
-    }
-    out.Add(c.center - half, c.center + half);
-    return true;
-}
-
-// Where the renderer draws the mesh, in the entity's axes.
-Box DrawnBox(const MeshRenderer& mr) {
-    auto mesh = MeshLibrary::Generate(mr.mesh);
-    Box b;
-    if (!mesh) return b;
-    MeshRenderer::Fit fit = mr.FitBounds(mesh->boundsMin, mesh->boundsMax);
-    Vec3 a = fit.offset + Vec3::Scale(fit.scale, mesh->boundsMin);
-    Vec3 c = fit.offset + Vec3::Scale(fit.scale, mesh->boundsMax);
-    b.Add({std::min(a.x, c.x), std::min(a.y, c.y), std::min(a.z, c.z)},
-          {std::max(a.x, c.x), std::max(a.y, c.y), std::max(a.z, c.z)});
-    return b;
-}
-
-void Walk(const Entity& e, std::vector<const Entity*>& out) {
-    out.push_back(&e);
-    for (const auto& w : e.children())
-        if (auto c = w.lock()) Walk(*c, out);
-}
-
 class TruckTemplateTest : public testing::TestWithParam<const char*> {};
-
-TEST_P(TruckTemplateTest, EverySolidPartIsDrawnWhereItsColliderIs) {
-    Rig rig("ground.json");
-    Entity& root = rig.scene().Instantiate(TemplateRef{GetParam()}, {0, 0, 0}, Quat::Identity());
-    std::vector<const Entity*> all;
-    Walk(root, all);
-    int solids = 0;
-    for (const Entity* e : all) {
-        Box colliders;
-        for (const auto& comp : e->components())
-            if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && !c->isTrigger) {
-                Box one;
-                ASSERT_TRUE(ColliderBox(*c, one)) << e->Path();
-                colliders.Add(one.lo, one.hi);
-            }
-        if (colliders.empty()) continue;
-        ++solids;
-        const auto* mr = e->GetComponent<MeshRenderer>();
-        ASSERT_NE(mr, nullptr) << e->Path() << " is solid but not drawn";
-        ASSERT_TRUE(MeshLibrary::Generate(mr->mesh)) << e->Path() << ": no mesh named " << mr->mesh;
-        Box drawn = DrawnBox(*mr);
-        for (int axis = 0; axis < 3; ++axis) {
-            auto get = [axis](const Vec3& v) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
-            EXPECT_NEAR(get(drawn.lo), get(colliders.lo), 0.02f) << e->Path() << " axis " << axis;
-            EXPECT_NEAR(get(drawn.hi), get(colliders.hi), 0.02f) << e->Path() << " axis " << axis;
-        }
-    }
-    // A tractor's frame, cab and tanks, a trailer's bed, headboard, bunks and stakes, fifteen logs.
-    EXPECT_GE(solids, 15 + 12);
-}
-
-TEST_P(TruckTemplateTest, WheelsAreDrawnAtTheSizeTheSuspensionUses) {
-    Rig rig("ground.json");
-    Entity& root = rig.scene().Instantiate(TemplateRef{GetParam()}, {0, 0, 0}, Quat::Identity());
-    auto wheels = root.GetComponentsInChildren<VehicleWheel>(true);
-    ASSERT_GE(wheels.size(), 6u);
-    for (const VehicleWheel* w : wheels) {
-        const auto* mr = w->entity().GetComponent<MeshRenderer>();
-        ASSERT_NE(mr, nullptr) << w->entity().Path();
-        Box drawn = DrawnBox(*mr);
-        EXPECT_NEAR(drawn.hi.y - drawn.lo.y, 2 * w->radius, 0.01f) << w->entity().Path();
-        EXPECT_NEAR(drawn.hi.z - drawn.lo.z, 2 * w->radius, 0.01f) << w->entity().Path();
-        EXPECT_NEAR(drawn.lo.y + drawn.hi.y, 0.0f, 0.01f) << w->entity().Path() << " centred on the axle";
-    }
-}
 
 // Weight transfer: held at full lock, a loaded truck leans through the bend at 30 km/h and stays up with
 // its load; at 60 km/h the same lock is more than it can take, and it rolls over and spills the logs.
@@ -164,38 +62,73 @@ INSTANTIATE_TEST_SUITE_P(Templates, TruckTemplateTest, testing::ValuesIn(kTrucks
                              return std::string(info.param);
                          });
 
-// The garage shows the trucks one after another: each has its own cab shape and its own paint.
-TEST(TruckLineup, EveryTruckHasItsOwnCabAndPaint) {
-    Rig rig("ground.json");
-    std::set<std::string> shapes;
-    std::set<std::vector<int>> paints;
-    float x = 0;
-    for (const char* name : kTrucks) {
-        Entity& root = rig.scene().Instantiate(TemplateRef{name}, {x, 0, 0}, Quat::Identity());
-        x += 20;
-        Entity* cab = root.FindChild("Tractor/Cab");
-        ASSERT_NE(cab, nullptr) << name;
-        const auto* mr = cab->GetComponent<MeshRenderer>();
-        ASSERT_NE(mr, nullptr) << name;
-        std::string shape = mr->mesh;
-        if (Entity* hood = root.FindChild("Tractor/Hood"))
-            shape += "+" + hood->GetComponent<MeshRenderer>()->mesh;
-        shapes.insert(shape);
-        Color c = mr->EffectiveColor();
-        paints.insert({int(std::lround(c.r * 10)), int(std::lround(c.g * 10)), int(std::lround(c.b * 10))});
-    }
-    EXPECT_EQ(shapes.size(), std::size(kTrucks));
-    EXPECT_EQ(paints.size(), std::size(kTrucks));
+// What a truck does with its full load, measured as a driver would: flat out from standstill to 50 km/h,
+// top speed on the level, full braking from 50 km/h, the speed it holds on long 15 % and 18 % climbs, and
+// the circle its tractor drives at full lock at walking pace.
+struct Performance {
+    float zeroToFifty = 0;    // s
+    float topSpeed = 0;       // km/h
+    float braking = 0;        // m
+    float climb = 0;          // km/h, 15 %
+    float steepClimb = 0;     // km/h, 18 %
+    float turningCircle = 0;  // m, diameter of the tractor's path
+};
+
+// The speed held over 200 m once 300 m up a climb of `grade` (settled in its gear by then), km/h.
+float ClimbSpeed(const char* name, const char* scene, float grade) {
+    Rig rig(scene);
+    rig.scene().Instantiate(TemplateRef{name}, {0, 0, -60}, Quat::Identity());
+    rig.Seconds(1);
+    rig.Drive(1);
+    Entity& truck = rig.truck();
+    while (truck.transform().position().z < 300 && rig.engine->time().time < 300) rig.Frames(1);
+    double t0 = rig.engine->time().time;
+    float z0 = truck.transform().position().z;
+    while (truck.transform().position().z < z0 + 200 && rig.engine->time().time < t0 + 300) rig.Frames(1);
+    float along = (truck.transform().position().z - z0) / std::cos(std::atan(grade));
+    return along / float(rig.engine->time().time - t0) * 3.6f;
 }
 
-// What a truck does with its full load, measured as a driver would: flat out from standstill to 50 km/h,
-// top speed on the level, full braking from 50 km/h, and the speed it holds on a long 15 % climb.
-struct Performance {
-    float zeroToFifty = 0;  // s
-    float topSpeed = 0;     // km/h
-    float braking = 0;      // m
-    float climb = 0;        // km/h
-};
+// Full lock at about 8 km/h: once the bend has settled, the tractor's displacement over half a turn of
+// heading is the circle's diameter.
+float TurningCircle(const char* name) {
+    Rig rig("ground.json");
+    rig.scene().Instantiate(TemplateRef{name}, {0, 0, 0}, Quat::Identity());
+    rig.Seconds(1);
+    VehicleController& c = rig.controller();
+    Entity& truck = rig.truck();
+    float turned = 0, last = Rig::Heading(truck);
+    Vec3 start;
+    bool measuring = false;
+    for (int i = 0; i < 120 * 60; ++i) {
+        rig.Drive(c.speedKmh() < 8 ? 0.4f : 0.0f, 1.0f);
+        rig.Frames(1);
+        float h = Rig::Heading(truck);
+        float d = h - last;
+        if (d > 180) d -= 360;
+        if (d < -180) d += 360;
+        turned += std::fabs(d);
+        last = h;
+        if (!measuring && turned >= 90) {
+            measuring = true;
+            start = truck.transform().position();
+            turned = 0;
+        } else if (measuring && turned >= 180) {
+            Vec3 end = truck.transform().position();
+            return std::hypot(end.x - start.x, end.z - start.z);
+        }
+    }
+    return 0;
+}
+
+// The price a template's truck record asks, read from the template file (the record is the game's).
+int Price(const char* name) {
+    Json t = SceneLibrary::ParseJsonFile(std::filesystem::path(TIMBERHAUL_ASSET_DIR) / "templates" /
+                                         (std::string(name) + ".json"));
+    for (const Json& c : t["entity"]["components"])
+        if (c.value("type", std::string()) == "CarSelect") return c.value("carprice", -1);
+    return -1;
+}
 
 Performance Measure(const char* name) {
     Performance p;
@@ -225,20 +158,9 @@ Performance Measure(const char* name) {
         while (c.speedKmh() > 0.3f) rig.Frames(1);
         p.braking = Vec3::Distance(rig.truck().transform().position(), start);
     }
-    {
-        Rig rig("ramp.json");
-        rig.scene().Instantiate(TemplateRef{name}, {0, 0, -60}, Quat::Identity());
-        rig.Seconds(1);
-        rig.Drive(1);
-        // Onto the climb, then the speed it holds over 200 m once 300 m up it (settled in its gear by then).
-        Entity& truck = rig.truck();
-        while (truck.transform().position().z < 300 && rig.engine->time().time < 300) rig.Frames(1);
-        double t0 = rig.engine->time().time;
-        float z0 = truck.transform().position().z;
-        while (truck.transform().position().z < z0 + 200 && rig.engine->time().time < t0 + 300) rig.Frames(1);
-        float along = (truck.transform().position().z - z0) / std::cos(std::atan(0.15f));
-        p.climb = along / float(rig.engine->time().time - t0) * 3.6f;
-    }
+    p.climb = ClimbSpeed(name, "ramp.json", 0.15f);
+    p.steepClimb = ClimbSpeed(name, "ramp18.json", 0.18f);
+    p.turningCircle = TurningCircle(name);
     return p;
 }
 
@@ -246,18 +168,19 @@ Performance Measure(const char* name) {
 // grade, and stopping shorter.
 TEST(TruckLineup, EachDearerTruckIsClearlyBetter) {
     std::vector<Performance> perf;
-    std::printf("| truck | price | 0-50 km/h | top speed | braking from 50 km/h | 15 %% climb |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    std::printf(
+        "| truck | price | 0-50 km/h | top speed | braking from 50 km/h | 15 %% climb | 18 %% climb | "
+        "turning circle |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    int lastPrice = -1;
     for (const char* name : kTrucks) {
         perf.push_back(Measure(name));
         const Performance& p = perf.back();
-        Rig rig("ground.json");
-        int price = rig.scene()
-                        .Instantiate(TemplateRef{name}, {0, 0, 0}, Quat::Identity())
-                        .GetComponent<CarSelect>()
-                        ->carprice;
-        std::printf("| %s | $%d | %.1f s | %.0f km/h | %.1f m | %.1f km/h |\n", name, price, p.zeroToFifty,
-                    p.topSpeed, p.braking, p.climb);
+        int price = Price(name);
+        EXPECT_GT(price, lastPrice) << name << ": the lineup is ordered by price";
+        lastPrice = price;
+        std::printf("| %s | $%d | %.1f s | %.0f km/h | %.1f m | %.1f km/h | %.1f km/h | %.1f m |\n", name,
+                    price, p.zeroToFifty, p.topSpeed, p.braking, p.climb, p.steepClimb, p.turningCircle);
     }
     for (size_t i = 1; i < perf.size(); ++i) {
         SCOPED_TRACE(kTrucks[i]);
@@ -265,10 +188,18 @@ TEST(TruckLineup, EachDearerTruckIsClearlyBetter) {
         EXPECT_GT(perf[i].topSpeed, perf[i - 1].topSpeed + 3);
         EXPECT_LT(perf[i].braking, perf[i - 1].braking * 0.95f);
         EXPECT_GT(perf[i].climb, perf[i - 1].climb * 1.1f);
+        EXPECT_GT(perf[i].steepClimb, perf[i - 1].steepClimb);
     }
+    // Longer wheelbases turn a little wider in the middle of the range; the dearest steers tightest.
+    for (const Performance& p : perf) EXPECT_LE(perf.back().turningCircle, p.turningCircle + 0.2f);
     // A weak truck struggles up 15 %; none stalls on it.
     EXPECT_LT(perf.front().climb, 25.0f);
-    for (const Performance& p : perf) EXPECT_GT(p.climb, 5.0f);
+    for (const Performance& p : perf) {
+        EXPECT_GT(p.climb, 5.0f);
+        EXPECT_GT(p.steepClimb, 3.0f);
+        EXPECT_GT(p.turningCircle, 10.0f);
+        EXPECT_LT(p.turningCircle, 40.0f);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 TEST(CameraMountTest, TheHoodViewStandsAtItsMountAndRidesWithTheTruck) {
     EngineConfig c;
     c.echoLog = false;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     auto engine = CreateGameEngine(c);
     engine->types().ResetAllStatics();
     engine->LoadSceneFileNow(CameraDataDir() + "/scenes/flat_run.json", 1);

@@ -148,10 +148,11 @@ TEST_P(ChaseFramingTest, HorizonRoadAheadAndASmallTruckAtStandstillAndAtFiftyKmh
     const auto [mission, truckIndex] = GetParam();
     EngineConfig c;
     c.echoLog = false;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     auto engine = CreateGameEngine(c);
     engine->types().ResetAllStatics();
     if (engine->library().SceneCount() <= mission) GTEST_SKIP() << "no mission " << mission;
-    engine->prefs().SetInt(keys::kSelectedCarNum, truckIndex);
+    PrefStore::Of(*engine).SetInt(keys::kSelectedCarNum, truckIndex);
     engine->LoadSceneNow(mission);
     Scene& scene = *engine->scene();
     for (int i = 0; i < 90; ++i) engine->Frame(kDt);

@@ -23,6 +23,7 @@ TEST_P(LensJudderTest, TheTruckMovesLessThanHalfAPixelBetweenFrames) {
     const float hz = float(GetParam());
     EngineConfig c;
     c.echoLog = false;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     auto engine = CreateGameEngine(c);
     engine->types().ResetAllStatics();
     engine->LoadSceneFileNow(CameraDataDir() + "/scenes/flat_run.json", 1);

@@ -24,6 +24,7 @@ TEST_P(TopViewTest, OrthographicAndInsideTheTerrainAlongTheWholeRoute) {
     const int mission = GetParam();
     EngineConfig c;
     c.echoLog = false;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     auto engine = CreateGameEngine(c);
     engine->types().ResetAllStatics();
     if (engine->library().SceneCount() <= mission) GTEST_SKIP() << "no mission " << mission;

@@ -25,10 +25,11 @@ protected:
     void Start(int sound = 0) {
         EngineConfig c;
         c.echoLog = false;
+        c.assetDir = TIMBERHAUL_ASSET_DIR;
         engine = CreateGameEngine(c);
         engine->types().ResetAllStatics();
-        engine->prefs().SetInt(keys::kSound, sound);
-        engine->prefs().SetInt(keys::kSelectedCarNum, 2);
+        PrefStore::Of(*engine).SetInt(keys::kSound, sound);
+        PrefStore::Of(*engine).SetInt(keys::kSelectedCarNum, 2);
         engine->LoadSceneNow(1);
         Frames(60);
         sounds = engine->scene()->FindObjectOfType<TruckSounds>();

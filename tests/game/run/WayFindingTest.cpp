@@ -69,9 +69,10 @@ protected:
     void Start(int mission, int truck = 1) {
         EngineConfig c;
         c.echoLog = false;
+        c.assetDir = TIMBERHAUL_ASSET_DIR;
         engine = CreateGameEngine(c);
         engine->types().ResetAllStatics();
-        engine->prefs().SetInt(keys::kSelectedCarNum, truck);
+        PrefStore::Of(*engine).SetInt(keys::kSelectedCarNum, truck);
         engine->LoadSceneNow(mission);
         engine->Frame(kDt);
     }
@@ -233,6 +234,7 @@ class MinimapTest : public testing::TestWithParam<int> {};
 TEST_P(MinimapTest, RouteZoneAndTruckAreOnTheMinimapOnly) {
     EngineConfig c;
     c.echoLog = false;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
     auto engine = CreateGameEngine(c);
     engine->types().ResetAllStatics();
     if (engine->library().SceneCount() <= GetParam()) GTEST_SKIP();
