@@ -737,7 +737,9 @@ def hud(mission):
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0.5, 0],
          "offsetMin": [-70, 0], "offsetMax": [70, 80]},
         {"type": "DeliveryMarker", "Zone": "DeliveryZone", "DistanceText": "HUD/ControlPanel/ZoneMarker/Distance",
-         "ArrowText": "HUD/ControlPanel/ZoneMarker/Arrow"}], "children": [
+         "ArrowText": "HUD/ControlPanel/ZoneMarker/Arrow",
+         # clear of the minimap and the buttons on the right, the pedals and steering below, the gauges above
+         "MarginLeft": 60, "MarginRight": 350, "MarginBottom": 190, "MarginTop": 150}], "children": [
         text("Distance", "", 0.5, 1, 140, 30, 0, -15, 24, (1, 1, 1, 1)),
         text("Arrow", "\u25BC", 0.5, 0, 60, 44, 0, 22, 36, (1, 0.85, 0.25, 1))]}
     hint = text("OverturnedHint", "The truck is on its side: press Esc (Start) or II and restart", 0.5, 1, 900, 40,

@@ -81,8 +81,10 @@ void DeliveryMarker::LateUpdate() {
     float scale = std::max(rect->scale(), 1e-3f);
     // The marker's box (its pivot is the arrow's tip at the bottom middle) stays whole on the screen.
     Vec2 size = rect->sizeDelta() * scale;
-    float m = EdgeMargin * scale;
-    float x0 = m + size.x / 2, x1 = screen.x - m - size.x / 2, y0 = m, y1 = screen.y - m - size.y;
+    float x0 = MarginLeft * scale + size.x / 2, x1 = screen.x - MarginRight * scale - size.x / 2;
+    float y0 = MarginBottom * scale, y1 = screen.y - MarginTop * scale - size.y;
+    if (x1 < x0) x0 = x1 = (x0 + x1) / 2;
+    if (y1 < y0) y0 = y1 = (y0 + y1) / 2;
     const char* arrow = "\u25BC";
     if (!ahead) {
         // Behind the lens: wait at the side the zone lies on.
@@ -111,7 +113,10 @@ void DeliveryMarker::Register(TypeRegistry& types) {
         .Field("DistanceText", &DeliveryMarker::DistanceText)
         .Field("ArrowText", &DeliveryMarker::ArrowText)
         .Field("Lift", &DeliveryMarker::Lift)
-        .Field("EdgeMargin", &DeliveryMarker::EdgeMargin);
+        .Field("MarginLeft", &DeliveryMarker::MarginLeft)
+        .Field("MarginRight", &DeliveryMarker::MarginRight)
+        .Field("MarginBottom", &DeliveryMarker::MarginBottom)
+        .Field("MarginTop", &DeliveryMarker::MarginTop);
 }
 
 }  // namespace th

@@ -25,8 +25,12 @@ public:
     Ref<Text> ArrowText;
     // Metres above the zone's middle that the marker points at.
     float Lift = 5;
-    // Reference pixels kept free at the screen's edges.
-    float EdgeMargin = 70;
+    // Reference pixels kept free at each edge of the screen, so that a marker waiting at an edge stays clear
+    // of the HUD's gauges and buttons there.
+    float MarginLeft = 70;
+    float MarginRight = 70;
+    float MarginBottom = 70;
+    float MarginTop = 70;
 
     void LateUpdate() override;
 

@@ -1,6 +1,8 @@
 #include "game/run/RunOutcome.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/core/Engine.h"
@@ -33,6 +35,17 @@ void CountLogs(const Scene& scene, int& aboard, int& loaded) {
     }
 }
 
+// The amount a payout label shows ("+20000"), 0 when it shows none.
+int64_t LabelAmount(const Ref<Text>& label) {
+    const Text* t = label.Get();
+    if (!t) return 0;
+    int64_t v = 0;
+    const std::string& s = t->text;
+    const char* first = s.data() + (s.rfind('+', 0) == 0 ? 1 : 0);
+    auto [end, error] = std::from_chars(first, s.data() + s.size(), v);
+    return error == std::errc() && end == s.data() + s.size() ? v : 0;
+}
+
 }  // namespace
 
 std::string RunOutcome::LossReason(float secondsLeft, float fuelLeft, bool inWater) {
@@ -42,11 +55,12 @@ std::string RunOutcome::LossReason(float secondsLeft, float fuelLeft, bool inWat
     return "The run was lost.";
 }
 
-std::string RunOutcome::FinishSummary(float secondsLeft, int logsAboard, int logsLoaded) {
+std::string RunOutcome::FinishSummary(float secondsLeft, int logsAboard, int logsLoaded, int firstBonus,
+                                      int secondBonus) {
     int s = secondsLeft > 0 && std::isfinite(secondsLeft) ? int(secondsLeft) : 0;
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "Delivered with %d:%02d to spare. %d of %d logs on the trailer.", s / 60,
-                  s % 60, logsAboard, logsLoaded);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%d:%02d to spare, %d of %d logs aboard, time bonuses +%d and +%d.",
+                  s / 60, s % 60, logsAboard, logsLoaded, firstBonus, secondBonus);
     return buf;
 }
 
@@ -62,8 +76,11 @@ void RunOutcome::Update() {
         finishShown_ = true;
         int aboard = 0, loaded = 0;
         CountLogs(scene(), aboard, loaded);
+        // The second bonus has no label: it is what the total holds beyond the cargo and the first.
+        int64_t first = LabelAmount(control->TimePrice);
+        int64_t second = LabelAmount(control->ToplamDolar) - LabelAmount(control->WoodPrice) - first;
         if (Text* t = FinishSummaryText.Get())
-            t->text = FinishSummary(CanvasControl::currentTime, aboard, loaded);
+            t->text = FinishSummary(CanvasControl::currentTime, aboard, loaded, int(first), int(second));
     }
     if (Entity* hint = OverturnedHint.Get()) {
         // On its side for more than two seconds of a run that goes on: the truck cannot get up by itself.

@@ -1,7 +1,8 @@
 #pragma once
 // Says on the result panels how the run went: on the game-over panel why it was lost (the clock, the fuel
 // or the water, in the order the run controller checks them), on the finish panel the time that was
-// left and how many logs were still on the trailer. While the truck lies on its side it also tells the
+// left, how many logs were still on the trailer and both time bonuses (the panel has a row for the first
+// only, so without the second its total would not add up). While the truck lies on its side it also tells the
 // player how to start again.
 
 #include <string>
@@ -25,8 +26,9 @@ public:
 
     // The reason a lost run shows, by what the run controller saw: time first, then fuel, then water.
     static std::string LossReason(float secondsLeft, float fuelLeft, bool inWater);
-    // "Delivered with 0:48 to spare. 15 of 15 logs on the trailer."
-    static std::string FinishSummary(float secondsLeft, int logsAboard, int logsLoaded);
+    // "0:48 to spare, 15 of 15 logs aboard, time bonuses +500 and +250."
+    static std::string FinishSummary(float secondsLeft, int logsAboard, int logsLoaded, int firstBonus,
+                                     int secondBonus);
 
     static void Register(TypeRegistry& types);
 

@@ -84,7 +84,8 @@ struct Yard {
         c.assetDir = TIMBERHAUL_ASSET_DIR;
         engine = CreateGameEngine(c);
         engine->types().ResetAllStatics();
-        engine->LoadSceneFileNow(std::filesystem::path(TIMBERHAUL_GAME_TEST_DATA) / "scenes" / "yard.json", 1);
+        engine->LoadSceneFileNow(std::filesystem::path(TIMBERHAUL_GAME_TEST_DATA) / "scenes" / "yard.json",
+                                 1);
     }
     ~Yard() { engine->types().ResetAllStatics(); }
     Scene& scene() { return *engine->scene(); }

@@ -50,10 +50,10 @@ TEST(WayFindingFormats, LabelsReadAsAPlayerExpects) {
     for (Case c : {Case{0, "0 m"}, Case{434, "430 m"}, Case{436, "440 m"}, Case{994, "990 m"},
                    Case{1240, "1.2 km"}, Case{-5, "0 m"}, Case{INFINITY, "0 m"}})
         EXPECT_EQ(DeliveryMarker::FormatDistance(c.metres), c.text) << c.metres;
-    EXPECT_EQ(RunOutcome::FinishSummary(48.7f, 13, 15),
-              "Delivered with 0:48 to spare. 13 of 15 logs on the trailer.");
-    EXPECT_EQ(RunOutcome::FinishSummary(-3, 15, 15),
-              "Delivered with 0:00 to spare. 15 of 15 logs on the trailer.");
+    EXPECT_EQ(RunOutcome::FinishSummary(48.7f, 13, 15, 500, 250),
+              "0:48 to spare, 13 of 15 logs aboard, time bonuses +500 and +250.");
+    EXPECT_EQ(RunOutcome::FinishSummary(-3, 15, 15, 200, 750),
+              "0:00 to spare, 15 of 15 logs aboard, time bonuses +200 and +750.");
 }
 
 // The same order as the run controller's checks: the clock first, then the tank, then the water.
@@ -104,6 +104,9 @@ TEST_F(WayFindingTest, TheMarkerCountsTheRouteDownAndPointsTheWay) {
     Text& distance = Label("HUD/ControlPanel/ZoneMarker/Distance");
     Text& arrow = Label("HUD/ControlPanel/ZoneMarker/Arrow");
     auto& rect = *S().Find("HUD/ControlPanel/ZoneMarker")->GetComponent<RectTransform>();
+    DeliveryMarker& marker = *S().Find("HUD/ControlPanel/ZoneMarker")->GetComponent<DeliveryMarker>();
+    // The minimap and the view buttons take the right edge: the marker keeps out of them.
+    EXPECT_GE(marker.MarginRight, 300);
     Frames(2);
     EXPECT_EQ(distance.text, DeliveryMarker::FormatDistance(route.Length()));
 
@@ -118,25 +121,29 @@ TEST_F(WayFindingTest, TheMarkerCountsTheRouteDownAndPointsTheWay) {
         if (distance.text.find("km") != std::string::npos) shown *= 1000;
         EXPECT_LE(shown, last + 1) << "second " << second;
         last = shown;
-        // Whole on the screen, wherever the zone is.
+        // Whole on the screen and clear of the HUD's gauges and buttons at its edges, wherever the zone is.
         Rect r = rect.ScreenRect();
         Vec2 screen = engine->input().screenSize();
-        EXPECT_GE(r.min.x, 0);
-        EXPECT_GE(r.min.y, 0);
-        EXPECT_LE(r.max.x, screen.x);
-        EXPECT_LE(r.max.y, screen.y);
+        float k = rect.scale();
+        EXPECT_GE(r.min.x, marker.MarginLeft * k - 0.5f) << "second " << second;
+        EXPECT_GE(r.min.y, marker.MarginBottom * k - 0.5f) << "second " << second;
+        EXPECT_LE(r.max.x, screen.x - marker.MarginRight * k + 0.5f) << "second " << second;
+        EXPECT_LE(r.max.y, screen.y - marker.MarginTop * k + 0.5f) << "second " << second;
     }
     pilot.Release();
     EXPECT_LT(last, route.Length() - 150) << "the count went down while driving";
 
-    // A zone behind the truck: the marker waits at a side edge and points there.
-    DeliveryMarker& marker = *S().Find("HUD/ControlPanel/ZoneMarker")->GetComponent<DeliveryMarker>();
+    // A zone behind the truck: the marker waits at a side of the open picture and points there.
     marker.Zone = RefTo(S().Find("SpawnPoint"));
     Frames(2);
     EXPECT_TRUE(arrow.text == "\u25C0" || arrow.text == "\u25B6") << arrow.text;
-    Vec2 pivot = rect.PivotScreenPosition();
+    Rect r = rect.ScreenRect();
     Vec2 screen = engine->input().screenSize();
-    EXPECT_TRUE(pivot.x < screen.x * 0.2f || pivot.x > screen.x * 0.8f) << pivot.x;
+    float k = rect.scale();
+    if (arrow.text == "\u25C0")
+        EXPECT_NEAR(r.min.x, marker.MarginLeft * k, 1);
+    else
+        EXPECT_NEAR(r.max.x, screen.x - marker.MarginRight * k, 1);
 }
 
 TEST_F(WayFindingTest, RemainingDistanceDoesNotJumpBackWhereTheRouteComesNearItself) {
@@ -176,10 +183,11 @@ TEST_F(WayFindingTest, LostAndDeliveredRunsSayHowTheyWent) {
     Start(1);
     auto& control = *S().FindObjectOfType<CanvasControl>();
     Frames(60);
+    engine->random().Force({4, 1});  // the time bonuses 750 and 250
     control.FillFinishValues();
     Frames(2);
     EXPECT_EQ(Label("HUD/FinishPanel/Box/Summary").text,
-              RunOutcome::FinishSummary(CanvasControl::currentTime, 15, 15));
+              RunOutcome::FinishSummary(CanvasControl::currentTime, 15, 15, 750, 250));
 }
 
 TEST_F(WayFindingTest, AnOverturnedTruckIsToldHowToStartAgain) {
