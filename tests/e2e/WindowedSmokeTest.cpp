@@ -287,7 +287,8 @@ TEST(WindowedSmoke, TourOfEveryScreen) {
                                       "lost_time",
                                       "lost_water",
                                       "mission2_rain_driving",
-                                      "mission4_dusk_headlights"};
+                                      "mission4_dusk_headlights",
+                                      "mission5_dusk_rain_driving"};
     for (int m = 1; m <= 5; ++m)
         for (const char* view : {"chase", "hood", "top"})
             names.push_back("mission" + std::to_string(m) + "_" + view);

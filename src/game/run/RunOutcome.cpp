@@ -59,8 +59,8 @@ std::string RunOutcome::FinishSummary(float secondsLeft, int logsAboard, int log
                                       int secondBonus) {
     int s = secondsLeft > 0 && std::isfinite(secondsLeft) ? int(secondsLeft) : 0;
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%d:%02d to spare, %d of %d logs aboard, time bonuses +%d and +%d.",
-                  s / 60, s % 60, logsAboard, logsLoaded, firstBonus, secondBonus);
+    std::snprintf(buf, sizeof buf, "%d:%02d to spare, %d of %d logs, time bonuses +%d and +%d.", s / 60,
+                  s % 60, logsAboard, logsLoaded, firstBonus, secondBonus);
     return buf;
 }
 

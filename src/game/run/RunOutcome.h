@@ -26,7 +26,7 @@ public:
 
     // The reason a lost run shows, by what the run controller saw: time first, then fuel, then water.
     static std::string LossReason(float secondsLeft, float fuelLeft, bool inWater);
-    // "0:48 to spare, 15 of 15 logs aboard, time bonuses +500 and +250."
+    // "0:48 to spare, 15 of 15 logs, time bonuses +500 and +250."
     static std::string FinishSummary(float secondsLeft, int logsAboard, int logsLoaded, int firstBonus,
                                      int secondBonus);
 

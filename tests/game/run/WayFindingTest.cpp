@@ -51,9 +51,9 @@ TEST(WayFindingFormats, LabelsReadAsAPlayerExpects) {
                    Case{1240, "1.2 km"}, Case{-5, "0 m"}, Case{INFINITY, "0 m"}})
         EXPECT_EQ(DeliveryMarker::FormatDistance(c.metres), c.text) << c.metres;
     EXPECT_EQ(RunOutcome::FinishSummary(48.7f, 13, 15, 500, 250),
-              "0:48 to spare, 13 of 15 logs aboard, time bonuses +500 and +250.");
+              "0:48 to spare, 13 of 15 logs, time bonuses +500 and +250.");
     EXPECT_EQ(RunOutcome::FinishSummary(-3, 15, 15, 200, 750),
-              "0:00 to spare, 15 of 15 logs aboard, time bonuses +200 and +750.");
+              "0:00 to spare, 15 of 15 logs, time bonuses +200 and +750.");
 }
 
 // The same order as the run controller's checks: the clock first, then the tank, then the water.
