@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "VehicleTestSupport.h"
-#include "engine/core/SceneLibrary.h"
+#include "engine/core/JsonReader.h"
 
 using namespace th;
 using namespace th::test;
@@ -123,8 +123,8 @@ float TurningCircle(const char* name) {
 
 // The price a template's truck record asks, read from the template file (the record is the game's).
 int Price(const char* name) {
-    Json t = SceneLibrary::ParseJsonFile(std::filesystem::path(TIMBERHAUL_ASSET_DIR) / "templates" /
-                                         (std::string(name) + ".json"));
+    Json t = ReadJsonFile(std::filesystem::path(TIMBERHAUL_ASSET_DIR) / "templates" /
+                          (std::string(name) + ".json"));
     for (const Json& c : t["entity"]["components"])
         if (c.value("type", std::string()) == "CarSelect") return c.value("carprice", -1);
     return -1;
