@@ -48,7 +48,8 @@ TEST_P(TruckTemplateTest, FullLockLeansAtThirtyAndTipsAtSixtyKmh) {
         rig.Seconds(3);
         if (k.tips) {
             EXPECT_LT(minUp, 0.2f) << "rolled over";
-            // The box of a bed on its side takes in the ground beside it: a log still aboard is one up off it.
+            // The box of a bed on its side takes in the ground beside it, so a log still aboard is one
+            // that is up off the ground.
             EXPECT_LE(rig.LogsOnBed(0.6f), 5) << "and spilled its load";
         } else {
             EXPECT_GT(maxRoll, 1.5f) << "leans into the bend";
