@@ -259,8 +259,9 @@ double Blueness(const Shot& s, double x0, double y0, double x1, double y1) {
 
 // The window tour (tests/e2e/tour_everything.json): the menu, the garage with each truck, the mission list,
 // every view of every mission, rain, dusk with the headlights on, the pause panel, a delivery and two lost
-// runs. Its screenshots are the README's (docs/screenshots). Runs in the real X window under Xvfb (the
-// ctest entry WindowedUnderXvfb); the plain offscreen run leaves it to that one.
+// runs, the Clearing's pines and the free-roam scene. Its screenshots are the README's (docs/screenshots).
+// Runs in the real X window under Xvfb (the ctest entry WindowedUnderXvfb); the plain offscreen run leaves it
+// to that one.
 TEST(WindowedSmoke, TourOfEveryScreen) {
     std::string why;
     if (!GlAvailable(why)) GTEST_SKIP() << "no OpenGL context: " << why;
@@ -288,8 +289,10 @@ TEST(WindowedSmoke, TourOfEveryScreen) {
                                       "lost_water",
                                       "mission2_rain_driving",
                                       "mission4_dusk_headlights",
-                                      "mission5_dusk_rain_driving"};
-    for (int m = 1; m <= 5; ++m)
+                                      "mission5_dusk_rain_driving",
+                                      "mission6_pines",
+                                      "freeroam"};
+    for (int m = 1; m <= 6; ++m)
         for (const char* view : {"chase", "hood", "top"})
             names.push_back("mission" + std::to_string(m) + "_" + view);
     std::map<std::string, Shot> shots;
@@ -308,7 +311,7 @@ TEST(WindowedSmoke, TourOfEveryScreen) {
             }
         }
     }
-    for (int m = 1; m <= 5; ++m) {
+    for (int m = 1; m <= 6; ++m) {
         std::string p = "mission" + std::to_string(m) + "_";
         EXPECT_GT(Difference(shots.at(p + "chase"), shots.at(p + "hood")), 3.0) << m;
         EXPECT_GT(Difference(shots.at(p + "chase"), shots.at(p + "top")), 3.0) << m;

@@ -272,6 +272,21 @@ def road_profile(terrain, line, max_grade):
     return smooth
 
 
+def raise_edge_ridge(heights):
+    """A wooded ridge closes the map at its edge, so the view ends in hills rather than at a cliff into nothing."""
+    n = len(heights)
+    cell = TERRAIN_SIZE[0] / (n - 1)
+    sx_, sz_ = TERRAIN_SIZE[0], TERRAIN_SIZE[2]
+    for r in range(n):
+        for c in range(n):
+            x, z = c * cell, r * cell
+            edge = min(x, z, sx_ - x, sz_ - z)
+            if edge < EDGE_RIDGE_WIDTH:
+                t = smoothstep(EDGE_RIDGE_WIDTH, 0, edge)
+                wobble = 0.75 + 0.25 * math.sin(x * 0.031 + z * 0.017) * math.sin(z * 0.043 - x * 0.011)
+                heights[r][c] = min(heights[r][c] + EDGE_RIDGE_HEIGHT * t * wobble, TERRAIN_SIZE[1] - 0.2)
+
+
 def build_heights(mission, terrain, line, profile):
     n = RESOLUTION
     sx, sy, sz = TERRAIN_SIZE
@@ -306,16 +321,7 @@ def build_heights(mission, terrain, line, profile):
                     t = smoothstep(0, 8, d)
                     heights[r][c] = min(heights[r][c], bed + (heights[r][c] - bed) * t)
 
-    # a wooded ridge closes the map at its edge, so the view ends in hills rather than at a cliff into nothing
-    sx_, sz_ = TERRAIN_SIZE[0], TERRAIN_SIZE[2]
-    for r in range(n):
-        for c in range(n):
-            x, z = c * cell, r * cell
-            edge = min(x, z, sx_ - x, sz_ - z)
-            if edge < EDGE_RIDGE_WIDTH:
-                t = smoothstep(EDGE_RIDGE_WIDTH, 0, edge)
-                wobble = 0.75 + 0.25 * math.sin(x * 0.031 + z * 0.017) * math.sin(z * 0.043 - x * 0.011)
-                heights[r][c] += EDGE_RIDGE_HEIGHT * t * wobble
+    raise_edge_ridge(heights)
 
     # the road's corridor, levelled to the road's profile
     best = {}
@@ -392,12 +398,13 @@ DEEP = (0.09, 0.15, 0.16)
 
 
 def ground_maps(mission, heights, line):
-    """The ground's colours and where grass grows: bare dirt along the road and in the yards, sand on the
-    shores, beds that darken with the water's depth, grass everywhere else."""
+    """The ground's colours and where grass grows: bare dirt along the road (`line`, or none) and in the yards,
+    sand on the shores, beds that darken with the water's depth, grass everywhere else."""
     n = len(heights)
     cell = TERRAIN_SIZE[0] / (n - 1)
-    road = distance_field(line, n, cell, 30.0)
-    pads = (line[0], line[-1])
+    # a scene without a road (free roam) is grass and dirt and its water's shores
+    road = distance_field(line, n, cell, 30.0) if line else [[1e9] * n for _ in range(n)]
+    pads = (line[0], line[-1]) if line else ()
     colours, grass = [], []
     for r in range(n):
         crow, grow = [], []
@@ -675,7 +682,8 @@ def blast_button():
     """The on-screen "Fire1": held while a finger is on it, as left Ctrl or the gamepad's A button is."""
     return {"name": "Blast", "components": [rect(1, 0, 130, 90, -90, 300), {"type": "Image", "color": [0.9, 0.35, 0.1, 0.9]},
                                             {"type": "InputButton", "button": "Fire1"}],
-            "children": [text("Caption", "BLAST", 0.5, 0.5, 130, 40, 0, 0, 24, (0.1, 0.05, 0.0, 1))]}
+            "children": [text("Caption", "BLAST", 0.5, 0.5, 130, 40, 0, 6, 24, (0.1, 0.05, 0.0, 1)),
+                         text("Keys", "Ctrl \u00b7 A", 0.5, 0, 120, 20, 0, 14, 14, (0.15, 0.08, 0.0, 1))]}
 
 
 def hud(mission):
@@ -1017,7 +1025,12 @@ def build_free_roam():
             t = smoothstep(25, 45, math.hypot(x - start[0], z - start[1] - 15))
             row.append(min(max(yard + (h - yard) * t, 0.2), TERRAIN_SIZE[1] - 0.2))
         heights.append(row)
+    raise_edge_ridge(heights)
     write_pgm(os.path.join(ASSETS, "terrain", "freeroam.pgm"), heights)
+    colours, grass = ground_maps(mission, heights, None)
+    write_ppm(os.path.join(ASSETS, "terrain", "freeroam_ground.ppm"), colours)
+    write_mask(os.path.join(ASSETS, "terrain", "freeroam_grass.pgm"), grass)
+    sky = SKIES[("day", "clear")]
     rng = random.Random(91)
     tree_list = []
     while len(tree_list) < 2500:
@@ -1033,11 +1046,18 @@ def build_free_roam():
     corner = (start[0], start[1] + 24)
     floor_y = sample(heights, *corner) + 0.3
     entities = [
-        {"name": "Sun", "rotation": [50, -30, 0], "components": [
-            {"type": "Light", "lightType": 0, "intensity": 1.0, "color": [1.0, 0.95, 0.85, 1], "shadows": True}]},
-        {"name": "Sky", "components": [{"type": "Atmosphere", "fogDensity": 0.0018}]},
+        {"name": "Sun", "rotation": sky["sun_rotation"], "components": [
+            {"type": "Light", "lightType": 0, "intensity": sky["sun_intensity"], "color": sky["sun"], "shadows": True}]},
+        {"name": "Sky", "components": [
+            {"type": "Atmosphere", "horizonColor": sky["horizon"], "zenithColor": sky["zenith"], "fogDensity": sky["fog"],
+             "ambientSky": sky["ambient_sky"], "ambientGround": sky["ambient_ground"]}]},
+        # the land beyond the ridge, as round the missions
+        {"name": "Surroundings", "position": [TERRAIN_SIZE[0] / 2, 0.0, TERRAIN_SIZE[2] / 2], "components": [
+            {"type": "MeshRenderer", "mesh": "plane", "color": [0.3, 0.44, 0.2, 1], "castShadows": False,
+             "size": [3000, 0, 3000]}]},
         {"name": "Terrain", "layer": "Terrain", "tag": "zemin", "components": [
             {"type": "Terrain", "size": list(TERRAIN_SIZE), "heightmapFile": "terrain/freeroam.pgm",
+             "groundColorFile": "terrain/freeroam_ground.ppm", "grassDensityFile": "terrain/freeroam_grass.pgm",
              "treePrototypes": [{"mesh": "tree"}, {"mesh": "tree_broadleaf"}], "treeInstances": tree_list},
             {"type": "TerrainCollider"}, {"type": "TerrainQualitySettings"}, {"type": "TerrainDraw", "ter": "Terrain"}]},
         {"name": "Walker", "position": r3([start[0], ground + 3.6, start[1] + 6]), "components": [

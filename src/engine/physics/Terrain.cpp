@@ -7,8 +7,8 @@
 #include "engine/core/SceneLibrary.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/TerrainCollider.h"
-#include "engine/physics/TerrainTreeCollider.h"
 #include "engine/physics/TerrainImage.h"
+#include "engine/physics/TerrainTreeCollider.h"
 
 namespace th {
 

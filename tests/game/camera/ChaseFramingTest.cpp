@@ -28,7 +28,7 @@ using namespace th::test;
 
 namespace {
 
-constexpr int kMissions = 5;
+constexpr int kMissions = 6;
 constexpr int kTrucks = 4;
 constexpr float kFiftyKmh = 50 / 3.6f;
 

@@ -16,7 +16,7 @@ using namespace th::test;
 
 namespace {
 
-constexpr int kMissions = 5;
+constexpr int kMissions = 6;
 
 class TopViewTest : public testing::TestWithParam<int> {};
 

@@ -34,7 +34,7 @@ using namespace th;
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kMissions = 5;
+constexpr int kMissions = 6;
 
 TEST(WayFindingFormats, LabelsReadAsAPlayerExpects) {
     EXPECT_EQ(RunGauges::FormatSpeed(41.6f), "42 km/h");
