@@ -213,10 +213,10 @@ TEST(WindowedSmoke, TheClearingBeforeDuringAndAfterABlastAndTheFreeRoamScene) {
     fs::path dir = fs::path(testing::TempDir()) / ("timberhaul-e2e-clearing-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
-    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --data-dir " + (dir / "data").string() +
-                      " --script " + TIMBERHAUL_TEST_ROOT + "/e2e/clearing_screens.json --screenshot " +
-                      (dir / "shots").string() + " > " + (dir / "out.txt").string() + " 2> " +
-                      (dir / "log.txt").string();
+    std::string cmd = std::string(TIMBERHAUL_BIN) + " play --offscreen --data-dir " +
+                      (dir / "data").string() + " --script " + TIMBERHAUL_TEST_ROOT +
+                      "/e2e/clearing_screens.json --screenshot " + (dir / "shots").string() + " > " +
+                      (dir / "out.txt").string() + " 2> " + (dir / "log.txt").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
     std::vector<Shot> shots;
     for (const char* name : {"clearing_before", "clearing_blast", "clearing_after", "freeroam"}) {

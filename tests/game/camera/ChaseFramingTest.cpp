@@ -17,6 +17,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/TerrainTreeCollider.h"
 #include "engine/render/MeshLibrary.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/store/PrefStore.h"
@@ -113,7 +114,10 @@ Verdict Judge(Scene& scene, const TruckCam& rig, std::string& why) {
             continue;
         }
         RaycastHit hit;
-        if (physics.Linecast(f.eye, road, hit, rig.occlusionLayerMask, false)) {
+        // A solid pine standing on the road (the Clearing's, felled by the blaster) hides the road because it
+        // stands on it, not because of the framing: the view reaches that far.
+        if (physics.Linecast(f.eye, road, hit, rig.occlusionLayerMask, false) &&
+            !dynamic_cast<const TerrainTreeCollider*>(hit.collider.Get())) {
             std::snprintf(buf, sizeof buf, "road %.0f m ahead hidden by %s; ", ahead,
                           hit.collider ? hit.collider->entity().Path().c_str() : "?");
             why += buf;

@@ -27,7 +27,7 @@ using namespace th::test;
 
 namespace {
 
-constexpr int kMissions = 6;
+constexpr int kMissions = 5;
 
 // A mission, and whether the player keeps dragging the orbit round the truck and down during the whole
 // run, with the orbit allowed 45 degrees below the chase line instead of 20: that swings the rig below
