@@ -1,6 +1,7 @@
 // One blast over 1,000,000 terrain trees with 100 of them in range, beside a plain copy of the same
-// list, with the memory the blast needs on top of the list; and one frame of a forest of 100,000 trees at
-// quality levels 0 and 4, instanced and not (draw calls, frame time under whatever GL the machine has;
+// list, with the memory the blast needs on top of the list; the renderer's tree work at one view with
+// 10,000 and with 1,000,000 trees; and one frame of a forest of 100,000 trees at quality levels 0 and 4,
+// instanced and not (draw calls, frame time under whatever GL the machine has;
 // Mesa's software renderer on the project's machines).
 
 #include <benchmark/benchmark.h>
@@ -172,6 +173,64 @@ void BM_ForestOf100kTrees(benchmark::State& state) {
     state.counters["grass"] = s.grassTufts;
     state.counters["terrainChunks"] = s.terrainChunks;
 }
+// The renderer's per-frame tree work at one view, quality level 4 (trees to 1,000 m): the same 10,000 trees
+// within 300 m of the lens, alone or among 990,000 more that stand farther off than the trees are drawn.
+// The frames draw the same; the main thread's time (CPU) is the renderer's work, "treesExamined" the trees
+// it looked at one by one.
+void BM_TreeWorkAtOneView(benchmark::State& state) {
+    GlWindow& window = Window();
+    EngineConfig c;
+    c.echoLog = false;
+    c.headless = false;
+    c.assetDir = TIMBERHAUL_BENCH_DATA;
+    auto engine = CreateGameEngine(c);
+    auto r = std::make_unique<Renderer>(engine->log());
+    Renderer& renderer = *r;
+    engine->systems().Install(std::move(r));
+    engine->input().SetScreenSize(window.DrawableSize());
+    engine->SetQualityLevel(4);
+    engine->LoadSceneFileNow(std::string(TIMBERHAUL_BENCH_DATA) + "/scenes/treework.json", 1);
+    Terrain& terrain = *engine->scene()->FindObjectOfType<Terrain>();
+    const int total = int(state.range(0));
+    std::vector<TreeInstance> trees;
+    trees.reserve(size_t(total));
+    uint64_t s = 777;
+    auto next = [&s] {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return float(s >> 40) / float(1u << 24);
+    };
+    // Terrain-normalised positions; the lens stands at the terrain's middle.
+    while (trees.size() < size_t(std::min(total, 10000))) {
+        float x = next() * 600 - 300, z = next() * 600 - 300;
+        if (x * x + z * z > 300 * 300) continue;
+        TreeInstance t;
+        t.position = {(x + 2000) / 4000, 0, (z + 2000) / 4000};
+        t.prototypeIndex = int(trees.size() % 2);
+        trees.push_back(t);
+    }
+    while (trees.size() < size_t(total)) {
+        float x = next() * 4000 - 2000, z = next() * 4000 - 2000;
+        if (x * x + z * z < 1100 * 1100) continue;
+        TreeInstance t;
+        t.position = {(x + 2000) / 4000, 0, (z + 2000) / 4000};
+        t.prototypeIndex = int(trees.size() % 2);
+        trees.push_back(t);
+    }
+    terrain.SetTreeInstances(std::move(trees));
+    for (int i = 0; i < 5; ++i) engine->Frame(1.0f / 60);
+    glFinish();
+    for (auto _ : state) {
+        engine->Frame(1.0f / 60);
+        glFinish();
+    }
+    const FrameStats& st = renderer.stats();
+    state.counters["trees"] = terrain.treeInstanceCount();
+    state.counters["treesFull"] = st.treesFull;
+    state.counters["treesBillboard"] = st.treesBillboard;
+    state.counters["treesExamined"] = st.treesExamined;
+}
+BENCHMARK(BM_TreeWorkAtOneView)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 BENCHMARK(BM_ForestOf100kTrees)->Args({0, 1})->Args({4, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ForestOf100kTrees)->Args({0, 0})->Args({4, 0})->Unit(benchmark::kMillisecond)->Iterations(2);
 

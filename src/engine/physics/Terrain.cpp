@@ -68,7 +68,7 @@ void Terrain::SetHeights(std::vector<float> normalised, int resolution) {
     for (float& h : normalised) h = Clamp01(h);
     heights_ = std::move(normalised);
     res_ = resolution;
-    ++version_;
+    ++heightsVersion_;
     RebuildCollider<TerrainCollider>();
 }
 
@@ -146,7 +146,7 @@ void Terrain::LoadMaps() {
     };
     load(groundColorFile, "groundColorFile", 3, groundColors_);
     load(grassDensityFile, "grassDensityFile", 1, grassDensity_);
-    ++version_;
+    ++heightsVersion_;  // the maps are drawn with the height field
 }
 
 void Terrain::Generate(std::vector<float>& out, int res) const {
@@ -213,7 +213,20 @@ float Terrain::SampleHeight(const Vec3& worldPos) const {
 
 void Terrain::SetTreeInstances(std::vector<TreeInstance> trees) {
     treeInstances_ = std::move(trees);
-    ++version_;
+    ++treesVersion_;
+    RebuildCollider<TerrainTreeCollider>();
+}
+
+void Terrain::RemoveTreeInstances(const std::vector<uint32_t>& places) {
+    size_t kept = 0, next = 0;
+    for (size_t i = 0; i < treeInstances_.size(); ++i) {
+        while (next < places.size() && places[next] < i) ++next;
+        if (next < places.size() && places[next] == i) continue;
+        if (kept != i) treeInstances_[kept] = treeInstances_[i];
+        ++kept;
+    }
+    treeInstances_.resize(kept);
+    ++treesVersion_;
     RebuildCollider<TerrainTreeCollider>();
 }
 
@@ -247,7 +260,7 @@ void Terrain::ScatterTrees() {
         treeInstances_.push_back(t);
         ++placed;
     }
-    ++version_;
+    ++treesVersion_;
 }
 
 void Terrain::Register(TypeRegistry& types) {

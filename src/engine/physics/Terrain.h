@@ -6,6 +6,7 @@
 // Heights come from `heightmapFile` when one is named, otherwise they are generated from the seed, hills
 // and flat areas below, the same on every run. The drawing settings are plain values the renderer honours.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,12 +78,19 @@ public:
     // Samples, 0 to 1, row by row along z; replacing them rebuilds the collider.
     const std::vector<float>& heights() const;
     void SetHeights(std::vector<float> normalised, int resolution);
-    // Changes each time the heights or the trees are replaced (renderer caches).
-    int version() const { return version_; }
+    // Changes each time the heights or the trees are replaced (renderer caches); the other two each time
+    // the heights, or the trees, are.
+    int version() const { return heightsVersion_ + treesVersion_; }
+    int heightsVersion() const { return heightsVersion_; }
+    int treesVersion() const { return treesVersion_; }
 
     const std::vector<TreeInstance>& treeInstances() const { return treeInstances_; }
     // Replaces the whole list at once (a TerrainTreeCollider on the entity follows).
     void SetTreeInstances(std::vector<TreeInstance> trees);
+    // Takes out the trees at `places` (ascending places in treeInstances(); others are ignored) and keeps
+    // the rest in their order: the same change as SetTreeInstances with the kept trees, made in place, so
+    // that felling a few trees of a large forest neither allocates a second list nor holds two.
+    void RemoveTreeInstances(const std::vector<uint32_t>& places);
     int treeInstanceCount() const { return static_cast<int>(treeInstances_.size()); }
 
     // The drawing maps as loaded (empty when not named or not readable).
@@ -108,7 +116,8 @@ private:
     TerrainImage grassDensity_;
     mutable std::vector<float> heights_;
     mutable int res_ = 0;
-    int version_ = 0;
+    int heightsVersion_ = 0;
+    int treesVersion_ = 0;
 };
 
 }  // namespace th

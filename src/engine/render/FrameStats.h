@@ -14,6 +14,8 @@ struct FrameStats {
     int treesFull = 0;
     int treesBillboard = 0;
     int treesCrossFading = 0;
+    // Trees the lenses looked at one by one (the rest of the forest was taken or left a cell at a time).
+    int treesExamined = 0;
     int grassTufts = 0;
     int particles = 0;
     int lights = 0;

@@ -64,4 +64,12 @@ bool Frustum::BoxVisible(const glm::vec3& lo, const glm::vec3& hi) const {
     return true;
 }
 
+bool Frustum::BoxInside(const glm::vec3& lo, const glm::vec3& hi) const {
+    for (const auto& p : planes_) {
+        glm::vec3 v{p.x >= 0 ? lo.x : hi.x, p.y >= 0 ? lo.y : hi.y, p.z >= 0 ? lo.z : hi.z};
+        if (glm::dot(glm::vec3(p), v) + p.w < 0) return false;
+    }
+    return true;
+}
+
 }  // namespace th

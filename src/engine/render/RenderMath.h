@@ -27,6 +27,8 @@ public:
     explicit Frustum(const glm::mat4& viewProj);
     bool SphereVisible(const glm::vec3& centre, float radius) const;
     bool BoxVisible(const glm::vec3& lo, const glm::vec3& hi) const;
+    // True when the whole box lies inside.
+    bool BoxInside(const glm::vec3& lo, const glm::vec3& hi) const;
 
 private:
     glm::vec4 planes_[6];

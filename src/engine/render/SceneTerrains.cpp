@@ -11,11 +11,11 @@ void SceneTerrains::Collect(Scene& scene, std::vector<TerrainDrawSource>& out) {
     for (Terrain* t : scene.FindObjectsOfType<Terrain>()) {
         Copy& c = copies_[t];
         Vec3 position = t->transform().position();
-        if (c.owner.expired() || c.version != t->version() || !(c.position == position) ||
-            !(c.surface.size == t->size)) {
-            c.owner = t->shared_from_this();
-            c.version = t->version();
-            c.position = position;
+        bool moved = c.owner.expired() || !(c.position == position) || !(c.surface.size == t->size);
+        c.owner = t->shared_from_this();
+        c.position = position;
+        if (moved || c.heightsVersion != t->heightsVersion()) {
+            c.heightsVersion = t->heightsVersion();
             c.surface.heights = t->heights();
             c.surface.resolution = t->resolution();
             c.surface.size = t->size;
@@ -23,22 +23,29 @@ void SceneTerrains::Collect(Scene& scene, std::vector<TerrainDrawSource>& out) {
             c.surface.ground = t->groundColors();
             c.surface.grass = t->grassDensity();
             ++c.surface.version;
-            c.trees.clear();
-            for (const TreeInstance& tr : t->treeInstances()) {
-                TreeInstanceData d;
+        }
+        // The copy's buffer is reused: a forest's list is rewritten in place, not allocated anew.
+        if (moved || c.treesVersion != t->treesVersion()) {
+            c.treesVersion = t->treesVersion();
+            const std::vector<TreeInstance>& trees = t->treeInstances();
+            c.trees.resize(trees.size());
+            for (size_t i = 0; i < trees.size(); ++i) {
+                const TreeInstance& tr = trees[i];
+                TreeInstanceData& d = c.trees[i];
                 d.position = position + Vec3::Scale(tr.position, t->size);
                 d.prototype = tr.prototypeIndex;
                 d.widthScale = tr.widthScale;
                 d.heightScale = tr.heightScale;
                 d.rotation = tr.rotation;
                 d.tint = tr.color;
-                c.trees.push_back(d);
             }
+            ++c.treesRevision;
         }
         TerrainDrawSource s;
         s.key = t;
         s.surface = &c.surface;
         s.trees = &c.trees;
+        s.treesVersion = c.treesRevision;
         for (const auto& p : t->treePrototypes) s.treePrototypes.push_back(p.mesh);
         s.settings.treeDistance = t->treeDistance;
         s.settings.treeBillboardDistance = t->treeBillboardDistance;

@@ -1,8 +1,10 @@
 #pragma once
 // Reads the scene's terrain components into what the renderer draws: their height fields, their trees in
 // world space and their drawing settings, as the terrain holds them (scene components set them, for
-// example from the quality level). Copies are refreshed only when a terrain's version changes.
+// example from the quality level). The height field is copied again only when the terrain's heights
+// change, the trees only when its trees do.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -25,7 +27,8 @@ private:
         std::weak_ptr<Component> owner;
         TerrainSurface surface;
         std::vector<TreeInstanceData> trees;
-        int version = -1;
+        int heightsVersion = -1, treesVersion = -1;  // the terrain's, when copied
+        uint64_t treesRevision = 0;                  // counts the copies of the trees
         Vec3 position;
     };
     std::map<const Terrain*, Copy> copies_;

@@ -43,6 +43,9 @@ struct TerrainDrawSource {
     const void* key = nullptr;
     const TerrainSurface* surface = nullptr;
     const std::vector<TreeInstanceData>* trees = nullptr;
+    // Changes whenever the trees do (the renderer's tree cells are built again); 0 for a list that never
+    // changes.
+    uint64_t treesVersion = 0;
     // Mesh names of the tree prototypes, indexed by TreeInstanceData::prototype.
     std::vector<std::string> treePrototypes;
     TerrainDrawSettings settings;

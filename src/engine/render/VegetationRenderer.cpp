@@ -81,6 +81,31 @@ VegetationRenderer::Impostor& VegetationRenderer::ImpostorFor(const std::string&
     return *impostors_.emplace(mesh, std::move(imp)).first->second;
 }
 
+VegetationRenderer::Forest& VegetationRenderer::ForestFor(const TerrainDrawSource& t,
+                                                          const std::vector<const MeshCache::Entry*>& kinds) {
+    Forest& f = forests_[t.key];
+    f.used = true;
+    if (f.trees == t.trees && f.count == t.trees->size() && f.version == t.treesVersion &&
+        f.prototypes == t.treePrototypes)
+        return f;
+    f.trees = t.trees;
+    f.count = t.trees->size();
+    f.version = t.treesVersion;
+    f.prototypes = t.treePrototypes;
+    // Trees of a kind the terrain does not have are never drawn, so they are left out of the cells.
+    std::vector<TreeCells::Tree> list;
+    list.reserve(f.count);
+    for (uint32_t i = 0; i < f.count; ++i) {
+        const TreeInstanceData& tr = (*t.trees)[i];
+        if (tr.prototype < 0 || size_t(tr.prototype) >= kinds.size()) continue;
+        const MeshCache::Entry& e = *kinds[size_t(tr.prototype)];
+        list.push_back({tr.position, ToGlm(tr.position + e.centre * tr.heightScale),
+                        e.radius * std::max(tr.widthScale, tr.heightScale), i});
+    }
+    f.cells.Build(list);
+    return f;
+}
+
 void VegetationRenderer::Prepare(const TerrainDrawSource& t, const void* lens, const LensView& view) {
     Lists& L = lists_[{t.key, lens}];
     L.used = true;
@@ -90,26 +115,14 @@ void VegetationRenderer::Prepare(const TerrainDrawSource& t, const void* lens, c
     for (auto& v : L.full) v.clear();
     for (auto& v : L.billboard) v.clear();
     L.grass.clear();
-    L.treesFull = L.treesBillboard = L.crossFading = 0;
+    L.treesFull = L.treesBillboard = L.crossFading = L.treesExamined = 0;
     const TerrainDrawSettings& s = t.settings;
     if (!s.drawTreesAndFoliage) return;
 
     if (t.trees && protos > 0) {
         const auto& trees = *t.trees;
-        L.positions.resize(trees.size());
-        L.visible.resize(trees.size());
         std::vector<const MeshCache::Entry*> entries(protos);
         for (size_t p = 0; p < protos; ++p) entries[p] = &meshes_.Get(t.treePrototypes[p]);
-        for (size_t i = 0; i < trees.size(); ++i) {
-            const auto& tr = trees[i];
-            L.positions[i] = tr.position;
-            bool known = tr.prototype >= 0 && size_t(tr.prototype) < protos;
-            float r =
-                known ? entries[size_t(tr.prototype)]->radius * std::max(tr.widthScale, tr.heightScale) : 0;
-            Vec3 c =
-                known ? tr.position + entries[size_t(tr.prototype)]->centre * tr.heightScale : tr.position;
-            L.visible[i] = known && view.frustum.SphereVisible(ToGlm(c), r);
-        }
         TreeLodSettings ts{s.treeDistance, s.treeBillboardDistance, s.treeCrossFadeLength,
                            s.treeMaximumFullLODCount};
         if (view.orthographic) {
@@ -117,26 +130,33 @@ void VegetationRenderer::Prepare(const TerrainDrawSource& t, const void* lens, c
             ts.billboardDistance = ts.treeDistance;
             ts.crossFadeLength = 0;
         }
-        TreeLod::Bucket(L.positions, &L.visible, view.eye, ts, L.lod);
+        ForestFor(t, entries)
+            .cells.Gather(view.frustum, view.eye, ts.treeDistance, ts.billboardDistance, !view.orthographic,
+                          L.seen);
+        TreeLod::Bucket(L.seen.feet, nullptr, view.eye, ts, L.lod);
         for (const auto& d : L.lod.full) {
-            const auto& tr = trees[d.index];
+            const auto& tr = trees[L.seen.trees[d.index]];
             glm::mat4 m = PoseMatrix(tr.position, Quat::Euler(0, tr.rotation, 0),
                                      {tr.widthScale, tr.heightScale, tr.widthScale});
             L.full[size_t(tr.prototype)].push_back(Instance(m, tr.tint, d.opacity));
         }
-        if (!view.orthographic)
-            for (const auto& d : L.lod.billboards) {
-                const auto& tr = trees[d.index];
-                Impostor& imp = ImpostorFor(t.treePrototypes[size_t(tr.prototype)]);
-                glm::mat4 m(1.0f);
-                m[0][0] = imp.width * tr.widthScale;
-                m[1][1] = imp.height * tr.heightScale;
-                m[3] = glm::vec4(ToGlm(tr.position), 1.0f);
-                L.billboard[size_t(tr.prototype)].push_back(Instance(m, tr.tint, d.opacity));
-            }
+        auto billboard = [&](uint32_t index, float opacity) {
+            const auto& tr = trees[index];
+            Impostor& imp = ImpostorFor(t.treePrototypes[size_t(tr.prototype)]);
+            glm::mat4 m(1.0f);
+            m[0][0] = imp.width * tr.widthScale;
+            m[1][1] = imp.height * tr.heightScale;
+            m[3] = glm::vec4(ToGlm(tr.position), 1.0f);
+            L.billboard[size_t(tr.prototype)].push_back(Instance(m, tr.tint, opacity));
+        };
+        if (!view.orthographic) {
+            for (const auto& d : L.lod.billboards) billboard(L.seen.trees[d.index], d.opacity);
+            for (uint32_t index : L.seen.billboards) billboard(index, 1);
+        }
         L.treesFull = int(L.lod.full.size());
-        L.treesBillboard = view.orthographic ? 0 : int(L.lod.billboards.size());
+        L.treesBillboard = view.orthographic ? 0 : int(L.lod.billboards.size() + L.seen.billboards.size());
         L.crossFading = view.orthographic ? 0 : L.lod.crossFading;
+        L.treesExamined = L.seen.treesExamined;
     }
 
     if (t.surface && !view.orthographic && s.detailObjectDistance > 0 && s.detailObjectDensity > 0) {
@@ -200,6 +220,7 @@ void VegetationRenderer::Draw(const TerrainDrawSource& t, const void* lens, floa
     stats.treesBillboard += L.treesBillboard;
     stats.treesCrossFading += L.crossFading;
     stats.grassTufts += int(L.grass.size());
+    stats.treesExamined += L.treesExamined;
 }
 
 void VegetationRenderer::DrawShadowCasters(const TerrainDrawSource& t, const void* lens, FrameStats& stats) {
@@ -214,6 +235,14 @@ void VegetationRenderer::DrawShadowCasters(const TerrainDrawSource& t, const voi
 }
 
 void VegetationRenderer::EndFrame() {
+    for (auto it = forests_.begin(); it != forests_.end();) {
+        if (!it->second.used) {
+            it = forests_.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
     for (auto it = lists_.begin(); it != lists_.end();) {
         if (!it->second.used) {
             it = lists_.erase(it);

@@ -1,6 +1,7 @@
 #pragma once
 // Trees and grass of the terrains. For each terrain and lens it buckets the trees (full meshes,
-// cross-fading pairs, billboards, culled) and gathers the grass tufts, then draws each kind of tree and the
+// cross-fading pairs, billboards, culled), looking only at the cells of trees near the lens (TreeCells),
+// and gathers the grass tufts, then draws each kind of tree and the
 // grass with one instanced call apiece on a terrain switched to instanced drawing, or with one call per
 // tree and tuft on one that is not. Billboards use impostor textures baked from the tree meshes.
 
@@ -17,6 +18,7 @@
 #include "engine/render/MeshCache.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/TerrainDrawSource.h"
+#include "engine/render/TreeCells.h"
 #include "engine/render/TreeLod.h"
 
 namespace th {
@@ -47,9 +49,8 @@ private:
         float grassDensity = -1;
         uint64_t grassVersion = 0;
         TreeLodResult lod;
-        std::vector<Vec3> positions;
-        std::vector<uint8_t> visible;
-        int treesFull = 0, treesBillboard = 0, crossFading = 0;
+        TreeCells::Seen seen;
+        int treesFull = 0, treesBillboard = 0, crossFading = 0, treesExamined = 0;
         bool used = false;
     };
     struct Impostor {
@@ -57,13 +58,25 @@ private:
         float width = 1, height = 1;
     };
 
+    // A terrain's trees in cells, built again when its trees or their kinds change.
+    struct Forest {
+        TreeCells cells;
+        const void* trees = nullptr;
+        size_t count = 0;
+        uint64_t version = 0;
+        std::vector<std::string> prototypes;
+        bool used = false;
+    };
+
     Impostor& ImpostorFor(const std::string& mesh);
+    Forest& ForestFor(const TerrainDrawSource& terrain, const std::vector<const MeshCache::Entry*>& kinds);
 
     MeshCache& meshes_;
     GlProgram& meshProgram_;
     GlProgram& billboardProgram_;
     GlProgram& depthProgram_;
     std::map<std::pair<const void*, const void*>, Lists> lists_;
+    std::map<const void*, Forest> forests_;
     std::map<std::string, std::unique_ptr<Impostor>> impostors_;
 };
 

@@ -34,19 +34,20 @@ void TreeExplosion::Explode() {
     const Vec3 size = terrain->size;
     const Vec3 corner = terrain->transform().position();
     const std::vector<TreeInstance>& trees = terrain->treeInstances();
-    std::vector<TreeInstance> kept;
-    kept.reserve(trees.size());
+    std::vector<uint32_t> places;
     std::vector<Vec3> felled;
-    for (const TreeInstance& t : trees) {
+    for (uint32_t i = 0; i < trees.size(); ++i) {
+        const TreeInstance& t = trees[i];
         Vec3 foot{t.position.x * size.x + corner.x, t.position.y * size.y + corner.y,
                   t.position.z * size.z + corner.z};
-        if (Vec3::Distance(foot, centre) < BlastRange)
+        if (Vec3::Distance(foot, centre) < BlastRange) {
+            places.push_back(i);
             felled.push_back(foot);
-        else
-            kept.push_back(t);
+        }
     }
-    // The whole list has been read before any replacement exists, so nothing a replacement does when it
-    // wakes can disturb the walk.
+    // The kept trees replace the list in one change, made in place (a forest's list is large), before any
+    // replacement exists: nothing a replacement does when it wakes can disturb the list being written.
+    terrain->RemoveTreeInstances(places);
     const float radius = BlastRange * 5 + 20;
     bool warned = false;
     for (const Vec3& foot : felled) {
@@ -67,7 +68,6 @@ void TreeExplosion::Explode() {
     if (!felled.empty() && DeadReplace.empty())
         LogError("TreeExplosion on '" + entity().Path() + "': no DeadReplace template; " +
                  std::to_string(felled.size()) + " trees felled without a replacement");
-    terrain->SetTreeInstances(std::move(kept));
 }
 
 void TreeExplosion::Register(TypeRegistry& types) {

@@ -246,6 +246,42 @@ TEST_F(PhysicsWorldTest, TreesAreScatteredOffTheFlatsAndReplacedAsAWhole) {
     EXPECT_GT(t.version(), version);
 }
 
+// Trees taken out in place: the others stay in their order, places out of the list or given twice are
+// ignored, and each call is one change of the trees (none of the heights), also when it takes none.
+TEST_F(PhysicsWorldTest, TreesTakenOutInPlaceLeaveTheRestInOrder) {
+    Scene& s = Load("terrain.json");
+    Terrain& t = *Terrain::Active(s);
+    std::vector<TreeInstance> list;
+    for (int i = 0; i < 8; ++i) {
+        TreeInstance tree;
+        tree.position = {0.1f * float(i), 0, 0.5f};
+        tree.rotation = float(i);
+        list.push_back(tree);
+    }
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> places;
+        std::vector<int> kept;  // rotations of the trees left
+    };
+    const Case cases[] = {
+        {"none", {}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"first, middle and last", {0, 4, 7}, {1, 2, 3, 5, 6}},
+        {"twice and beyond the list", {2, 2, 3, 8, 100}, {0, 1, 4, 5, 6, 7}},
+        {"all", {0, 1, 2, 3, 4, 5, 6, 7}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.SetTreeInstances(list);
+        int trees = t.treesVersion(), heights = t.heightsVersion();
+        t.RemoveTreeInstances(c.places);
+        std::vector<int> kept;
+        for (const TreeInstance& tree : t.treeInstances()) kept.push_back(int(tree.rotation));
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(t.treesVersion(), trees + 1);
+        EXPECT_EQ(t.heightsVersion(), heights);
+    }
+}
+
 TEST_F(PhysicsWorldTest, BadTreeDataIsRejectedWithItsPlace) {
     const TypeInfo& type = engine.types().Get<Terrain>();
     const FieldInfo* f = type.FindField("treeInstances");
@@ -388,6 +424,10 @@ TEST_F(PhysicsWorldTest, TreesOfASolidKindStandInTheWayUntilTheyLeaveTheList) {
     EXPECT_TRUE(World().Raycast({0, 2, 0}, {0, 0, 1}, 40));
     EXPECT_EQ(trees.solidTreeCount(), 1);
     EXPECT_TRUE(World().Raycast({0, 5, 0}, {0, -1, 0}, 10)) << "the ground is still there";
+    t.RemoveTreeInstances({1});  // in place: the other solid tree leaves as well
+    EXPECT_FALSE(World().Raycast({0, 2, 0}, {0, 0, 1}, 40));
+    EXPECT_EQ(trees.solidTreeCount(), 0);
+    EXPECT_EQ(t.treeInstanceCount(), 1);
 }
 
 TEST_F(PhysicsWorldTest, MaximumAngularVelocityHoldsEveryStep) {

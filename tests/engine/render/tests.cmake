@@ -2,6 +2,7 @@
 timberhaul_test(test_engine_render LINK th_render th_physics SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MeshLibraryTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TerrainLodTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TreeCellsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TreeLodTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GrassFieldTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParticleSimulationTest.cpp
