@@ -108,6 +108,54 @@ void BM_MissionFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MissionFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Where mission 1's frame goes at each quality level: the renderer's passes timed one by one (waiting for
+// the GPU after each, so the frames are slower than above), in milliseconds a frame; "other" is the rest
+// of the frame (game logic, the widgets).
+void BM_MissionFramePasses(benchmark::State& state) {
+    GlWindow& window = Window();
+    EngineConfig c;
+    c.assetDir = TIMBERHAUL_ASSET_DIR;
+    c.echoLog = false;
+    c.headless = false;
+    auto engine = CreateGameEngine(c);
+    auto r = std::make_unique<Renderer>(engine->log());
+    Renderer& renderer = *r;
+    engine->systems().Install(std::move(r));
+    engine->systems().Install(std::make_unique<WidgetRenderer>(engine->log(), &renderer, nullptr));
+    engine->input().SetScreenSize(window.DrawableSize());
+    engine->SetQualityLevel(int(state.range(0)));
+    engine->LoadSceneFileNow(std::filesystem::path(TIMBERHAUL_ASSET_DIR) / "scenes" / "mission1.json", 1);
+    for (int i = 0; i < 5; ++i) engine->Frame(1.0f / 60);
+    renderer.SetPassTiming(true);
+    glFinish();
+    double passes[int(FramePass::Count)] = {};
+    double total = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        engine->Frame(1.0f / 60);
+        glFinish();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        for (int p = 0; p < int(FramePass::Count); ++p) passes[p] += renderer.stats().passMs[p];
+        ++frames;
+    }
+    double timed = 0;
+    for (int p = 0; p < int(FramePass::Count); ++p) {
+        state.counters[kFramePassNames[p]] = passes[p] / frames;
+        timed += passes[p];
+    }
+    state.counters["other"] = (total - timed) / frames;
+    state.counters["renderScale"] = renderer.stats().renderScale;
+    state.counters["shadowsOn"] = renderer.stats().shadows;
+    state.counters["lights"] = renderer.stats().lights;
+}
+BENCHMARK(BM_MissionFramePasses)
+    ->Arg(0)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60)
+    ->UseRealTime();
+
 // From nothing to the first drawn frame of the menu (scene 0): engine, renderer, widgets, scene, frame.
 void BM_StartupToFirstMenuFrame(benchmark::State& state) {
     GlWindow& window = Window();

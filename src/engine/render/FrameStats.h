@@ -5,6 +5,22 @@
 
 namespace th {
 
+// The renderer's passes, in drawing order, for per-pass timing.
+enum class FramePass {
+    Setup,
+    Shadows,
+    Sky,
+    Terrain,
+    Meshes,
+    Vegetation,
+    Transparent,
+    Particles,
+    Upscale,
+    Count
+};
+inline constexpr const char* kFramePassNames[] = {
+    "setup", "shadows", "sky", "terrain", "meshes", "vegetation", "transparent", "particles", "upscale"};
+
 struct FrameStats {
     int drawCalls = 0;
     int64_t triangles = 0;
@@ -22,6 +38,10 @@ struct FrameStats {
     bool shadows = false;
     // Chunks drawn at each terrain level (0 the finest).
     int terrainChunksAtLevel[8] = {};
+    // Share of the window's side the 3D view was drawn at (RenderQuality).
+    float renderScale = 1;
+    // Milliseconds each pass took, waiting for the GPU after each; only with Renderer::SetPassTiming.
+    float passMs[int(FramePass::Count)] = {};
 };
 
 }  // namespace th

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEmitter.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/Shaders.h"
 
 namespace th {
@@ -32,14 +34,13 @@ bool InMask(LayerMask mask, int layer) {
 }  // namespace
 
 Renderer::Renderer(Log& log) : log_(log), meshes_(log) {
-    BuildOrThrow(meshProgram_, "mesh", shaders::MeshVertex(), shaders::MeshFragment());
-    BuildOrThrow(terrainProgram_, "terrain", shaders::TerrainVertex(), shaders::TerrainFragment());
-    BuildOrThrow(billboardProgram_, "billboard", shaders::BillboardVertex(), shaders::BillboardFragment());
+    // The full set now, so that a driver that refuses the shaders is found at once.
+    LitPrograms& full = Lit({});
     BuildOrThrow(depthProgram_, "depth", shaders::DepthVertex(), shaders::DepthFragment());
     BuildOrThrow(skyProgram_, "sky", shaders::SkyVertex(), shaders::SkyFragment());
     BuildOrThrow(lineProgram_, "line", shaders::LineVertex(), shaders::LineFragment());
-    vegetation_ =
-        std::make_unique<VegetationRenderer>(meshes_, meshProgram_, billboardProgram_, depthProgram_);
+    BuildOrThrow(upscaleProgram_, "upscale", shaders::UpscaleVertex(), shaders::UpscaleFragment());
+    vegetation_ = std::make_unique<VegetationRenderer>(meshes_, full.mesh, full.billboard, depthProgram_);
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
@@ -59,14 +60,42 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &emptyVao_);
 }
 
+Renderer::LitPrograms& Renderer::Lit(const shaders::LitFeatures& f) {
+    int key = (f.shadows ? 1 : 0) | (f.localLights ? 2 : 0) | (f.fullDetail ? 4 : 0);
+    auto& set = lit_[key];
+    if (!set) {
+        set = std::make_unique<LitPrograms>();
+        BuildOrThrow(set->mesh, "mesh", shaders::MeshVertex(), shaders::MeshFragment(f));
+        BuildOrThrow(set->terrain, "terrain", shaders::TerrainVertex(), shaders::TerrainFragment(f));
+        BuildOrThrow(set->billboard, "billboard", shaders::BillboardVertex(), shaders::BillboardFragment(f));
+    }
+    return *set;
+}
+
+Renderer::LitPrograms& Renderer::FrameLit() {
+    return Lit({lighting_.shadowsOn, lighting_.lightCount > 0, quality_.fullTerrainDetail});
+}
+
 void Renderer::SetShadowQuality(int mapSize, float halfExtent) {
     shadowMapSize_ = std::clamp(mapSize, 256, 8192);
+    shadowMapSizeFixed_ = true;
     shadowHalfExtent_ = std::max(halfExtent, 5.0f);
 }
 
 unsigned Renderer::FindTexture(std::string_view name) const {
     auto it = targets_.find(name);
     return it == targets_.end() ? 0u : it->second->texture();
+}
+
+void Renderer::BeginPass(FramePass pass) {
+    if (!passTiming_) return;
+    glFinish();
+    double now =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    if (pass_ != FramePass::Count) stats_.passMs[int(pass_)] += float(now - passStart_);
+    pass_ = pass;
+    passStart_ = now;
 }
 
 void Renderer::OnSceneUnloading(Scene& /*scene*/) {
@@ -155,7 +184,8 @@ void Renderer::GatherLights(Scene& scene, const LensView* main) {
     }
     lighting_.shadowsOn = sun && sun->shadows && main;
     std::sort(locals.begin(), locals.end(), [](const Local& a, const Local& b) { return a.d2 < b.d2; });
-    lighting_.lightCount = std::min(int(locals.size()), SceneLighting::kMaxLights);
+    lighting_.lightCount =
+        std::min({int(locals.size()), SceneLighting::kMaxLights, std::max(quality_.maxLocalLights, 0)});
     for (int i = 0; i < lighting_.lightCount; ++i) {
         const Light& l = *locals[size_t(i)].light;
         Vec3 p = l.transform().position(), f = l.transform().forward().Normalized();
@@ -336,40 +366,47 @@ void Renderer::DrawLens(const Lens& lens, const LensView& view, float time) {
     lighting_.zenith = sceneSky ? lighting_.zenithColor : ToGlm(lens.clearColor);
     glClearColor(lighting_.zenith.r, lighting_.zenith.g, lighting_.zenith.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    BeginPass(FramePass::Sky);
     DrawSky(view);
+    BeginPass(FramePass::Terrain);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, lighting_.shadowsOn ? shadowMap_.texture() : 0);
 
-    ApplyLighting(terrainProgram_, view);
+    LitPrograms& lit = FrameLit();
+    ApplyLighting(lit.terrain, view);
     glDisable(GL_CULL_FACE);
     for (const auto& t : terrains_) {
         if (!t.surface || !InMask(view.mask, t.layer)) continue;
         auto it = terrainMeshes_.find(t.key);
         if (it == terrainMeshes_.end()) continue;
-        terrainProgram_.Set("uBasemapDistance", t.settings.basemapDistance);
+        lit.terrain.Set("uBasemapDistance", t.settings.basemapDistance);
         TerrainLodSettings lod{t.settings.heightmapPixelError, t.settings.heightmapMaximumLOD};
         it->second->Draw(view.frustum, view.lod, lod, stats_);
     }
     glEnable(GL_CULL_FACE);
 
-    ApplyLighting(meshProgram_, view);
-    meshProgram_.Set("uLit", 1);
-    meshProgram_.Set("uSway", 0.0f);
-    meshProgram_.Set("uTime", time);
-    DrawMeshes(view, false, meshProgram_);
-    ApplyLighting(billboardProgram_, view);
+    BeginPass(FramePass::Meshes);
+    ApplyLighting(lit.mesh, view);
+    lit.mesh.Set("uLit", 1);
+    lit.mesh.Set("uSway", 0.0f);
+    lit.mesh.Set("uTime", time);
+    DrawMeshes(view, false, lit.mesh);
+    BeginPass(FramePass::Vegetation);
+    ApplyLighting(lit.billboard, view);
+    vegetation_->UsePrograms(lit.mesh, lit.billboard);
     for (const auto& t : terrains_)
         if (InMask(view.mask, t.layer)) vegetation_->Draw(t, &lens, time, stats_);
 
+    BeginPass(FramePass::Transparent);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    meshProgram_.Use();
-    meshProgram_.Set("uSway", 0.0f);
-    DrawMeshes(view, true, meshProgram_);
+    lit.mesh.Use();
+    lit.mesh.Set("uSway", 0.0f);
+    DrawMeshes(view, true, lit.mesh);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -377,12 +414,25 @@ void Renderer::DrawLens(const Lens& lens, const LensView& view, float time) {
 
 void Renderer::Render(Scene& scene) {
     stats_ = FrameStats{};
+    pass_ = FramePass::Count;
+    BeginPass(FramePass::Setup);
     Engine& engine = scene.engine();
     Vec2 screen = engine.input().screenSize();
     int width = std::max(int(screen.x), 1), height = std::max(int(screen.y), 1);
     float time = float(engine.time().time);
+    quality_ = RenderQuality::ForLevel(engine.qualityLevel());
+    if (!shadowMapSizeFixed_) shadowMapSize_ = quality_.shadowMapSize;
+    // The window's lenses draw fewer pixels at the low levels, into a target scaled up at the end.
+    float scale = std::clamp(quality_.renderScale, 0.25f, 1.0f);
+    int sceneWidth = std::max(1, int(std::lround(float(width) * scale)));
+    int sceneHeight = std::max(1, int(std::lround(float(height) * scale)));
+    bool scaled = (sceneWidth < width || sceneHeight < height) &&
+                  sceneTarget_.Ensure(RenderTarget::Kind::Color, sceneWidth, sceneHeight);
+    if (!scaled) sceneWidth = width, sceneHeight = height;
+    stats_.renderScale = scaled ? float(sceneHeight) / float(height) : 1.0f;
 
     Gather(scene);
+    for (auto& t : terrains_) t.settings.detailObjectDensity *= Clamp01(quality_.grassDensity);
     std::vector<Lens*> lenses = scene.FindObjectsOfType<Lens>();
     std::stable_sort(lenses.begin(), lenses.end(),
                      [](const Lens* a, const Lens* b) { return a->depth < b->depth; });
@@ -390,24 +440,32 @@ void Renderer::Render(Scene& scene) {
     std::vector<LensView> views;
     for (const Lens* l : lenses) {
         bool toTexture = !l->targetTexture.empty();
-        views.push_back(
-            MakeView(*l, toTexture ? kTargetTextureSize : width, toTexture ? kTargetTextureSize : height));
+        views.push_back(MakeView(*l, toTexture ? kTargetTextureSize : sceneWidth,
+                                 toTexture ? kTargetTextureSize : sceneHeight));
     }
     const LensView* mainView = nullptr;
     for (size_t i = 0; i < lenses.size(); ++i)
         if (lenses[i] == mainLens) mainView = &views[i];
     GatherLights(scene, mainView);
+    if (!quality_.shadows) lighting_.shadowsOn = false;
     for (size_t i = 0; i < lenses.size(); ++i)
         for (const auto& t : terrains_)
             if (InMask(views[i].mask, t.layer)) vegetation_->Prepare(t, lenses[i], views[i]);
     StepParticles(scene, engine.time().deltaTime);
+    BeginPass(FramePass::Shadows);
     if (mainView) ShadowPass(*mainView, mainLens);
 
+    bool drewWindow = false;
     for (size_t i = 0; i < lenses.size(); ++i) {
         const Lens& l = *lenses[i];
         if (l.targetTexture.empty()) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, width, height);
+            if (scaled) {
+                sceneTarget_.Bind();
+            } else {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glViewport(0, 0, width, height);
+            }
+            drewWindow = true;
         } else {
             auto& target = targets_[l.targetTexture];
             if (!target) target = std::make_unique<RenderTarget>();
@@ -415,17 +473,39 @@ void Renderer::Render(Scene& scene) {
             target->Bind();
         }
         DrawLens(l, views[i], time);
+        BeginPass(FramePass::Particles);
         if (l.targetTexture.empty()) DrawParticles(scene, views[i]);
         ++stats_.lenses;
     }
+    BeginPass(FramePass::Upscale);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
+    if (scaled && drewWindow) {
+        // A textured triangle over the window: the software rasteriser fills it faster than it blits.
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        upscaleProgram_.Use();
+        upscaleProgram_.Set("uScene", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneTarget_.texture());
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        ++stats_.drawCalls;
+    }
     if (lenses.empty()) {
         // Nothing to look through: a plain dark frame rather than whatever was left in the buffer.
         glClearColor(0.08f, 0.09f, 0.1f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     vegetation_->EndFrame();
+    BeginPass(FramePass::Count);
 }
 
 }  // namespace th

@@ -21,8 +21,10 @@
 #include "engine/render/LensView.h"
 #include "engine/render/MeshCache.h"
 #include "engine/render/ParticleSimulation.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/SceneTerrains.h"
+#include "engine/render/Shaders.h"
 #include "engine/render/TerrainDrawSource.h"
 #include "engine/render/TerrainMesh.h"
 #include "engine/render/VegetationRenderer.h"
@@ -51,8 +53,12 @@ public:
     using TerrainFinder = std::function<void(Scene&, std::vector<TerrainDrawSource>&)>;
     void SetTerrainFinder(TerrainFinder finder) { terrainFinder_ = std::move(finder); }
 
-    // Edge of the square shadow map in texels, and half the width in metres of the area it covers.
+    // Edge of the square shadow map in texels, and half the width in metres of the area it covers. The map
+    // size given here replaces the one of the quality level (RenderQuality).
     void SetShadowQuality(int mapSize, float halfExtent);
+    // Times every pass of the frames that follow into stats().passMs, waiting for the GPU after each pass
+    // (slower; for benchmarks and tuning).
+    void SetPassTiming(bool on) { passTiming_ = on; }
     // Pixels of the lens target textures (the minimap), per side.
     static constexpr int kTargetTextureSize = 256;
 
@@ -77,15 +83,33 @@ private:
     void DrawParticles(Scene& scene, const LensView& view);
     void StepParticles(Scene& scene, float dt);
     void ApplyLighting(GlProgram& p, const LensView& view);
+    // Per-pass timing: the time since the last mark goes to the pass that was running.
+    void BeginPass(FramePass pass);
 
     Log& log_;
     FrameStats stats_;
     MeshCache meshes_;
-    GlProgram meshProgram_, terrainProgram_, billboardProgram_, depthProgram_, skyProgram_, lineProgram_;
+    // The lit programs of one set of features (shaders::LitFeatures), built when a frame first needs them.
+    struct LitPrograms {
+        GlProgram mesh, terrain, billboard;
+    };
+    LitPrograms& Lit(const shaders::LitFeatures& features);
+    // The set for the frame being drawn: shadows and local lights only when there are any.
+    LitPrograms& FrameLit();
+    std::map<int, std::unique_ptr<LitPrograms>> lit_;
+    GlProgram depthProgram_, skyProgram_, lineProgram_, upscaleProgram_;
     std::unique_ptr<VegetationRenderer> vegetation_;
     RenderTarget shadowMap_;
     int shadowMapSize_ = 2048;
+    bool shadowMapSizeFixed_ = false;
+    // The quality level's allowances for the frame being drawn.
+    RenderQuality quality_;
     float shadowHalfExtent_ = 45;
+    // The window's lenses draw here when the quality level draws fewer pixels, then it is scaled up.
+    RenderTarget sceneTarget_;
+    bool passTiming_ = false;
+    FramePass pass_ = FramePass::Count;
+    double passStart_ = 0;
     std::map<std::string, std::unique_ptr<RenderTarget>, std::less<>> targets_;
     std::map<const void*, std::unique_ptr<TerrainMesh>> terrainMeshes_;
     TerrainFinder terrainFinder_;

@@ -6,6 +6,14 @@ namespace {
 
 const char* kVersion = "#version 330 core\n";
 
+std::string Defines(const LitFeatures& f) {
+    std::string d = kVersion;
+    if (f.shadows) d += "#define SHADOWS 1\n";
+    if (f.localLights) d += "#define LOCAL_LIGHTS 1\n";
+    if (f.fullDetail) d += "#define FULL_DETAIL 1\n";
+    return d;
+}
+
 // Inputs of every instanced mesh.
 const char* kInstancedInputs = R"(
 layout(location = 0) in vec3 aPos;
@@ -53,6 +61,7 @@ uniform vec3 uEye;
 uniform int uDitherInvert;
 
 float ShadowAt(vec3 world, vec3 n) {
+#ifdef SHADOWS
     if (uShadowOn == 0) return 1.0;
     vec4 p = uLightViewProj * vec4(world + n * 0.06, 1.0);
     vec3 q = p.xyz / p.w * 0.5 + 0.5;
@@ -63,12 +72,16 @@ float ShadowAt(vec3 world, vec3 n) {
         for (int j = -1; j <= 1; j += 2)
             s += texture(uShadowMap, vec3(q.xy + vec2(i, j) * texel * 0.7, q.z - 0.0015));
     return s * 0.25;
+#else
+    return 1.0;
+#endif
 }
 
 vec3 Lighting(vec3 world, vec3 n) {
     vec3 c = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     float sun = max(dot(n, -uSunDir), 0.0);
     if (sun > 0.0) c += uSunColor * sun * ShadowAt(world, n);
+#ifdef LOCAL_LIGHTS
     for (int i = 0; i < uLightCount; ++i) {
         vec3 L = uLightPos[i].xyz - world;
         float d = length(L);
@@ -81,6 +94,7 @@ vec3 Lighting(vec3 world, vec3 n) {
         }
         c += uLightColor[i].rgb * att * (0.25 + 0.75 * max(dot(n, L), 0.0));
     }
+#endif
     return c;
 }
 
@@ -119,8 +133,8 @@ void main() {
 )";
 }
 
-std::string MeshFragment() {
-    return std::string(kVersion) + kLighting + R"(
+std::string MeshFragment(const LitFeatures& features) {
+    return Defines(features) + kLighting + R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -162,8 +176,8 @@ void main() {
 )";
 }
 
-std::string TerrainFragment() {
-    return std::string(kVersion) + kLighting + R"(
+std::string TerrainFragment(const LitFeatures& features) {
+    return Defines(features) + kLighting + R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vBase;
@@ -180,7 +194,12 @@ float Noise(vec2 p) {
 // The close-up surface: grass, dirt paths and rock on the slopes, with texture at a few scales.
 vec3 Detail(vec3 n) {
     vec2 p = vWorld.xz;
-    float fine = Noise(p * 3.1), mid = Noise(p * 0.9), broad = Noise(p * 0.23);
+    float broad = Noise(p * 0.23);
+#ifdef FULL_DETAIL
+    float fine = Noise(p * 3.1), mid = Noise(p * 0.9);
+#else
+    float fine = broad, mid = broad;
+#endif
     vec3 grass = vec3(0.28, 0.44, 0.17) * (0.75 + 0.5 * mid);
     vec3 dirt = vec3(0.42, 0.33, 0.22) * (0.8 + 0.4 * fine);
     vec3 rock = vec3(0.46, 0.45, 0.43) * (0.75 + 0.5 * fine);
@@ -228,8 +247,8 @@ void main() {
 )";
 }
 
-std::string BillboardFragment() {
-    return std::string(kVersion) + kLighting + R"(
+std::string BillboardFragment(const LitFeatures& features) {
+    return Defines(features) + kLighting + R"(
 in vec3 vWorld;
 in vec2 vUv;
 in vec2 vParams;
@@ -287,6 +306,26 @@ void main() {
     c += uSunColor * (pow(s, 600.0) * 2.0 + pow(s, 12.0) * 0.12);
     fragColor = vec4(c, 1.0);
 }
+)";
+}
+
+std::string UpscaleVertex() {
+    return std::string(kVersion) + R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+}
+
+std::string UpscaleFragment() {
+    return std::string(kVersion) + R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+void main() { fragColor = vec4(texture(uScene, vUv).rgb, 1.0); }
 )";
 }
 

@@ -41,8 +41,8 @@ void Submit(GpuMesh& mesh, const std::vector<MeshInstance>& list, bool instanced
 VegetationRenderer::VegetationRenderer(MeshCache& meshes, GlProgram& meshProgram, GlProgram& billboardProgram,
                                        GlProgram& depthProgram)
     : meshes_(meshes),
-      meshProgram_(meshProgram),
-      billboardProgram_(billboardProgram),
+      meshProgram_(&meshProgram),
+      billboardProgram_(&billboardProgram),
       depthProgram_(depthProgram) {}
 
 VegetationRenderer::Impostor& VegetationRenderer::ImpostorFor(const std::string& mesh) {
@@ -66,15 +66,15 @@ VegetationRenderer::Impostor& VegetationRenderer::ImpostorFor(const std::string&
         // Seen from the side, the quad spanning the tree's width and its height above the foot.
         glm::mat4 proj = glm::orthoLH_NO(-imp->width / 2, imp->width / 2, 0.0f, imp->height, 0.1f, 200.0f);
         glm::mat4 view = ViewMatrix({0, 0, -100}, Quat::Identity());
-        meshProgram_.Use();
-        meshProgram_.Set("uViewProj", proj * view);
-        meshProgram_.Set("uLit", 0);
-        meshProgram_.Set("uSway", 0.0f);
-        meshProgram_.Set("uDitherInvert", 0);
+        meshProgram_->Use();
+        meshProgram_->Set("uViewProj", proj * view);
+        meshProgram_->Set("uLit", 0);
+        meshProgram_->Set("uSway", 0.0f);
+        meshProgram_->Set("uDitherInvert", 0);
         MeshInstance one = Instance(glm::mat4(1.0f), Color::White(), 1);
         FrameStats ignored;
         e.gpu.Draw(&one, 1, ignored);
-        meshProgram_.Set("uLit", 1);
+        meshProgram_->Set("uLit", 1);
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
@@ -185,27 +185,27 @@ void VegetationRenderer::Draw(const TerrainDrawSource& t, const void* lens, floa
     auto it = lists_.find({t.key, lens});
     if (it == lists_.end()) return;
     Lists& L = it->second;
-    meshProgram_.Use();
-    meshProgram_.Set("uTime", time);
-    meshProgram_.Set("uDitherInvert", 0);
-    meshProgram_.Set("uSway", kTreeSway);
+    meshProgram_->Use();
+    meshProgram_->Set("uTime", time);
+    meshProgram_->Set("uDitherInvert", 0);
+    meshProgram_->Set("uSway", kTreeSway);
     const bool instanced = t.settings.drawInstanced;
     for (size_t p = 0; p < L.full.size(); ++p)
         if (!L.full[p].empty()) Submit(meshes_.Get(t.treePrototypes[p]).gpu, L.full[p], instanced, stats);
     glDisable(GL_CULL_FACE);
     if (!L.grass.empty()) {
-        meshProgram_.Set("uSway", kGrassSway);
+        meshProgram_->Set("uSway", kGrassSway);
         Submit(meshes_.Get("grass").gpu, L.grass, instanced, stats);
     }
-    meshProgram_.Set("uSway", 0.0f);
+    meshProgram_->Set("uSway", 0.0f);
     bool anyBillboard = false;
     for (const auto& b : L.billboard) anyBillboard = anyBillboard || !b.empty();
     if (anyBillboard) {
-        billboardProgram_.Use();
-        billboardProgram_.Set("uTime", time);
-        billboardProgram_.Set("uDitherInvert", 1);
-        billboardProgram_.Set("uSway", kTreeSway);
-        billboardProgram_.Set("uImpostor", 1);
+        billboardProgram_->Use();
+        billboardProgram_->Set("uTime", time);
+        billboardProgram_->Set("uDitherInvert", 1);
+        billboardProgram_->Set("uSway", kTreeSway);
+        billboardProgram_->Set("uImpostor", 1);
         glActiveTexture(GL_TEXTURE1);
         for (size_t p = 0; p < L.billboard.size(); ++p) {
             if (L.billboard[p].empty()) continue;
@@ -232,6 +232,11 @@ void VegetationRenderer::DrawShadowCasters(const TerrainDrawSource& t, const voi
         const auto& v = it->second.full[p];
         if (!v.empty()) Submit(meshes_.Get(t.treePrototypes[p]).gpu, v, t.settings.drawInstanced, stats);
     }
+}
+
+void VegetationRenderer::UsePrograms(GlProgram& meshProgram, GlProgram& billboardProgram) {
+    meshProgram_ = &meshProgram;
+    billboardProgram_ = &billboardProgram;
 }
 
 void VegetationRenderer::EndFrame() {

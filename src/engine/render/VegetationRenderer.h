@@ -35,6 +35,8 @@ public:
     void Draw(const TerrainDrawSource& terrain, const void* lens, float time, FrameStats& stats);
     // The full trees of the pair into the bound shadow map (the depth program carries the light's matrix).
     void DrawShadowCasters(const TerrainDrawSource& terrain, const void* lens, FrameStats& stats);
+    // The lit programs Draw uses from now on (the renderer picks them by the frame's lights and shadows).
+    void UsePrograms(GlProgram& meshProgram, GlProgram& billboardProgram);
     // Forgets every pair not prepared since the last call.
     void EndFrame();
 
@@ -72,8 +74,9 @@ private:
     Forest& ForestFor(const TerrainDrawSource& terrain, const std::vector<const MeshCache::Entry*>& kinds);
 
     MeshCache& meshes_;
-    GlProgram& meshProgram_;
-    GlProgram& billboardProgram_;
+    // The renderer's programs for the frame (UsePrograms); they outlive this object.
+    GlProgram* meshProgram_;
+    GlProgram* billboardProgram_;
     GlProgram& depthProgram_;
     std::map<std::pair<const void*, const void*>, Lists> lists_;
     std::map<const void*, Forest> forests_;

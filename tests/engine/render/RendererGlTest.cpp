@@ -86,6 +86,8 @@ protected:
         renderer_ = r.get();
         engine_->systems().Install(std::move(r));
         engine_->input().SetScreenSize(window_->DrawableSize());
+        // The full look; what the lower levels leave out is tested on its own.
+        engine_->SetQualityLevel(4);
         engine_->LoadSceneFileNow(std::string(TIMBERHAUL_TEST_ROOT) + "/engine/render/data/scenes/yard.json",
                                   1);
     }
@@ -134,6 +136,32 @@ TEST_F(RendererGl, DrawsTheSceneAndWritesAScreenshot) {
     auto file = std::filesystem::path(testing::TempDir()) / "timberhaul-render" / "yard.png";
     ASSERT_TRUE(GlWindow::WritePng(file, img, error)) << error;
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
+}
+
+// The quality level decides how many pixels the 3D view has, whether the sun casts shadows and how many
+// local lights count; at every level the picture is still the scene, scaled up to the whole window.
+TEST_F(RendererGl, TheQualityLevelDecidesPixelsShadowsAndLights) {
+    struct Case {
+        int level;
+        float renderScale;
+        bool shadows;
+    };
+    for (const Case& c : {Case{0, 0.5f, false}, Case{1, 0.67f, true}, Case{2, 0.8f, true}, Case{4, 1, true},
+                          Case{5, 1, true}, Case{-3, 0.5f, false}, Case{9, 1, true}}) {
+        SCOPED_TRACE(c.level);
+        engine_->SetQualityLevel(c.level);
+        FrameImage img = Frame();
+        const FrameStats& s = renderer_->stats();
+        EXPECT_NEAR(s.renderScale, c.renderScale, 0.01f);
+        EXPECT_EQ(s.shadows, c.shadows);
+        EXPECT_EQ(s.lights, 2) << "the sun and the lamp, at every level";
+        Rgb crate = Mean(img, 150, 130, 170, 150);
+        EXPECT_GT(crate.r, crate.g + 0.2f) << "the red crate is in the middle";
+        Rgb sky = Mean(img, 0, 0, 320, 10);
+        EXPECT_GT(sky.b, sky.r) << "blue sky at the top";
+        Rgb corner = Mean(img, 300, 220, 320, 240);
+        EXPECT_GT(corner.r + corner.g + corner.b, 0.1f) << "the view reaches the window's far corner";
+    }
 }
 
 TEST_F(RendererGl, ASharedMaterialColourShowsOnEveryUserAtOnce) {

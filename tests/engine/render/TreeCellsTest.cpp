@@ -55,7 +55,8 @@ TEST(TreeCells, ALensGetsWhatATreeByTreeTestGives) {
     size_t wholesale = 0;
     for (const View& v : views) {
         SCOPED_TRACE(v.what);
-        glm::mat4 viewProj = PerspectiveMatrix(v.fieldOfView, 16.0f / 9.0f, 0.3f, 3000) * ViewMatrix(v.eye, v.turn);
+        glm::mat4 viewProj =
+            PerspectiveMatrix(v.fieldOfView, 16.0f / 9.0f, 0.3f, 3000) * ViewMatrix(v.eye, v.turn);
         Frustum frustum(viewProj);
         std::set<uint32_t> expected;
         for (const auto& t : trees)
@@ -102,7 +103,8 @@ TEST(TreeCells, FarTreesCostNoLookAtAll) {
         all.push_back(t);
     }
     ASSERT_GT(all.size(), 900000u);
-    glm::mat4 viewProj = PerspectiveMatrix(60, 16.0f / 9.0f, 0.3f, 3000) * ViewMatrix({0, 2, 0}, Quat::Identity());
+    glm::mat4 viewProj =
+        PerspectiveMatrix(60, 16.0f / 9.0f, 0.3f, 3000) * ViewMatrix({0, 2, 0}, Quat::Identity());
     Frustum frustum(viewProj);
     TreeCells::Seen small, large;
     TreeCells cells;
