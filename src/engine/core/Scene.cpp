@@ -24,6 +24,7 @@ Scene::~Scene() {
 Entity& Scene::CreateEntity(std::string name, Entity* parent) {
     auto e = std::make_shared<Entity>(*this, std::move(name));
     entities_.push_back(e);
+    Changed();
     if (parent) e->transform().SetParent(&parent->transform(), false);
     return *e;
 }
@@ -94,6 +95,7 @@ Component& Scene::AddComponentDeferred(Entity& e, const TypeInfo& type) {
     c->type_ = &type;
     c->pendingWake_ = true;
     e.components_.push_back(c);
+    Changed();
     Attach(c);
     return *c;
 }
@@ -231,6 +233,8 @@ void Scene::ProcessDestroys() {
     bool any = false;
     while (!destroyEntities_.empty() || !destroyComponents_.empty()) {
         any = true;
+        // Lookups made while the dying end see them as they are, dead.
+        Changed();
         std::vector<std::weak_ptr<Entity>> ents;
         ents.swap(destroyEntities_);
         std::vector<std::weak_ptr<Component>> comps;
@@ -269,6 +273,7 @@ void Scene::ProcessDestroys() {
     std::erase_if(lateList_, dead);
     std::erase_if(fixedList_, dead);
     std::erase_if(entities_, [](const std::shared_ptr<Entity>& e) { return !e->alive_; });
+    Changed();
 }
 
 void Scene::Unload() {

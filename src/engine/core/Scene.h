@@ -3,10 +3,13 @@
 // are loaded by the engine from scene files and replace each other entirely; only the store and the
 // process-wide values survive a load.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Entity.h"
@@ -103,15 +106,47 @@ private:
     std::vector<std::weak_ptr<Component>> destroyComponents_;
     SceneServiceRegistry::Instances services_;
     bool unloaded_ = false;
+
+    // The components of one type in the order a walk of the scene meets them, kept until the scene's
+    // entities or components next change: systems and components look types up every frame, and walking
+    // every component of a large scene (a spilled load of logs) cost more than the game's own logic.
+    struct TypeList {
+        struct Item {
+            std::weak_ptr<Component> component;
+            void* asType;  // the same object as the type looked up
+        };
+        uint64_t version = 0;
+        std::vector<Item> items;
+    };
+    template <class T>
+    const TypeList& ListOf() const;
+    // Every addition and removal of an entity or a component goes through here.
+    void Changed() { ++structure_; }
+    uint64_t structure_ = 1;
+    mutable std::unordered_map<std::type_index, TypeList> typeLists_;
 };
 
 template <class T>
+const Scene::TypeList& Scene::ListOf() const {
+    TypeList& list = typeLists_[std::type_index(typeid(T))];
+    if (list.version != structure_) {
+        list.items.clear();
+        for (const auto& e : entities_) {
+            if (!e->IsAlive()) continue;
+            for (const auto& c : e->components())
+                if (auto* t = dynamic_cast<T*>(c.get())) list.items.push_back({c, t});
+        }
+        list.version = structure_;
+    }
+    return list;
+}
+
+template <class T>
 T* Scene::FindObjectOfType(bool includeInactive) const {
-    for (const auto& e : entities_) {
-        if (!e->IsAlive()) continue;
-        for (const auto& c : e->components())
-            if (auto* t = dynamic_cast<T*>(c.get()))
-                if (c->IsAlive() && (includeInactive || c->isActiveAndEnabled())) return t;
+    for (const auto& item : ListOf<T>().items) {
+        std::shared_ptr<Component> c = item.component.lock();
+        if (c && c->IsAlive() && c->entity().IsAlive() && (includeInactive || c->isActiveAndEnabled()))
+            return static_cast<T*>(item.asType);
     }
     return nullptr;
 }
@@ -119,11 +154,10 @@ T* Scene::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (const auto& e : entities_) {
-        if (!e->IsAlive()) continue;
-        for (const auto& c : e->components())
-            if (auto* t = dynamic_cast<T*>(c.get()))
-                if (c->IsAlive() && (includeInactive || c->isActiveAndEnabled())) out.push_back(t);
+    for (const auto& item : ListOf<T>().items) {
+        std::shared_ptr<Component> c = item.component.lock();
+        if (c && c->IsAlive() && c->entity().IsAlive() && (includeInactive || c->isActiveAndEnabled()))
+            out.push_back(static_cast<T*>(item.asType));
     }
     return out;
 }

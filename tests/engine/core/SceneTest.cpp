@@ -1,4 +1,4 @@
-// Scenes: the lifecycle callbacks in frame order, deferred destroys, finding entities.
+// Scenes: the lifecycle callbacks in frame order, deferred destroys, finding entities and components.
 #include "CoreTestSupport.h"
 
 using namespace th;
@@ -71,6 +71,39 @@ TEST_F(SceneTest, FindWithTagTakesTheFirstActiveEntity) {
     e3.SetTag("Vagon");
     EXPECT_EQ(s.FindWithTag("Vagon"), &e2);
     EXPECT_EQ(s.FindWithTag("vagon"), nullptr);  // exact comparison
+}
+
+// Type lookups follow the scene as it changes, at once: an added component is found in the same frame, in
+// the order of the entities, a disabled one or one on an inactive entity only when inactive ones are asked
+// for, a destroyed one until the end of the frame and not after.
+TEST_F(SceneTest, TypeLookupsFollowEveryChange) {
+    Scene& s = Load("probe.json");
+    auto labels = [&s](bool inactive) {
+        std::vector<std::string> out;
+        for (Probe* p : s.FindObjectsOfType<Probe>(inactive)) out.push_back(p->label);
+        return out;
+    };
+    using List = std::vector<std::string>;
+    EXPECT_EQ(labels(false), List{"a"});
+    Entity& b = s.CreateEntity("B");
+    b.AddComponent<Probe>().label = "b";
+    EXPECT_EQ(labels(false), (List{"a", "b"}));
+    Entity& c = s.CreateEntity("C");
+    Probe& pc = c.AddComponent<Probe>();
+    pc.label = "c";
+    pc.SetEnabled(false);
+    EXPECT_EQ(labels(false), (List{"a", "b"}));
+    EXPECT_EQ(labels(true), (List{"a", "b", "c"}));
+    s.Find("A")->SetActive(false);
+    EXPECT_EQ(labels(false), List{"b"});
+    EXPECT_EQ(s.FindObjectOfType<Probe>()->label, "b");
+    s.Destroy(b);
+    EXPECT_EQ(labels(true), (List{"a", "b", "c"})) << "until the end of the frame";
+    Frames(1);
+    EXPECT_EQ(labels(true), (List{"a", "c"}));
+    EXPECT_EQ(s.FindObjectOfType<Quiet>(true), nullptr);
+    c.AddComponent<Quiet>();
+    EXPECT_NE(s.FindObjectOfType<Quiet>(), nullptr);
 }
 
 }  // namespace
