@@ -159,7 +159,7 @@ void BM_GameLogicPerFrame(benchmark::State& state) {
     auto engine = MissionEngine(static_cast<int>(state.range(0)));
     RunComponentFrames(state, *engine, ComponentsOfMission(*engine, TypeNames(&AddPhysicsTypes), true));
 }
-BENCHMARK(BM_GameLogicPerFrame)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameLogicPerFrame)->DenseRange(1, 6)->Unit(benchmark::kMicrosecond);
 
 // Only the game's own components (src/game) of the same frame.
 void BM_GameComponentsPerFrame(benchmark::State& state) {
