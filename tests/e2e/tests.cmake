@@ -1,5 +1,14 @@
 # The game in a real window, driven by scenario scripts.
-timberhaul_test(test_e2e_window PROGRAM LINK th_app SOURCES
+# Mesa's GL driver is loaded at run time with thread-local storage on its rasteriser threads; now and then
+# the leak checker's suspension of every thread at exit crashes on them ("Tracer caught signal 11") and
+# fails a run that found nothing. Windowed runs under the sanitizers therefore check addresses and
+# undefined behaviour but not leaks; the game's own code is leak-checked by the headless runs of every
+# mission below, which take the same paths without a GL driver.
+set(TIMBERHAUL_WINDOW_ENV "")
+if(TIMBERHAUL_SANITIZE)
+  set(TIMBERHAUL_WINDOW_ENV "ASAN_OPTIONS=detect_leaks=0")
+endif()
+timberhaul_test(test_e2e_window PROGRAM LINK th_app ENVIRONMENT ${TIMBERHAUL_WINDOW_ENV} SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/WindowedSmokeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowedAdsTest.cpp
 )
@@ -9,19 +18,14 @@ target_link_libraries(test_e2e_window PRIVATE th_server)
 # The screenshots are read back with stb_image.
 target_link_libraries(test_e2e_window PRIVATE PkgConfig::STB)
 
-# The windowed runs again in a real X window on a virtual display, when Xvfb is installed (scripts/install-deps.sh).
+# The windowed runs again in a real X window on a virtual display, when Xvfb is installed
+# (scripts/install-deps.sh). Only in the normal build: under the sanitizers the offscreen runs above take
+# the same game and renderer code, and the X11 pass would double the longest tests of the slowest build.
 find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN)
-  # Mesa's GLX driver leaves two small allocations behind when it unloads, in frames the leak checker can
-  # no longer name, so the X11 run checks addresses but not leaks; the offscreen run above keeps the leak
-  # check for our own code.
-  set(TIMBERHAUL_XVFB_ASAN "")
-  if(TIMBERHAUL_SANITIZE)
-    set(TIMBERHAUL_XVFB_ASAN "ASAN_OPTIONS=detect_leaks=0")
-  endif()
+if(XVFB_RUN AND NOT TIMBERHAUL_SANITIZE)
   add_test(NAME WindowedUnderXvfb
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24"
-                   env SDL_VIDEODRIVER=x11 TIMBERHAUL_EXPECT_VIDEO_DRIVER=x11 ${TIMBERHAUL_XVFB_ASAN}
+                   env SDL_VIDEODRIVER=x11 TIMBERHAUL_EXPECT_VIDEO_DRIVER=x11
                    $<TARGET_FILE:test_e2e_window> --gtest_filter=WindowedSmoke.*)
   set_tests_properties(WindowedUnderXvfb PROPERTIES TIMEOUT 600)
 endif()
