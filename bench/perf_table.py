@@ -27,18 +27,24 @@ def row(goal, measured, met):
     ROWS.append((goal, measured, "-" if met is None else "yes" if met else "NO"))
 
 
-def bench(build, program, pattern):
-    """Runs one benchmark program on the benchmarks matching `pattern`; their results by name."""
+def bench(build, program, pattern, repetitions=1):
+    """Runs one benchmark program on the benchmarks matching `pattern`; their results by name (the medians
+    of the repetitions when there are several)."""
     exe = os.path.join(build, "bench", program)
-    out = subprocess.run([exe, "--benchmark_filter=" + pattern, "--benchmark_format=json"],
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=False)
+    args = [exe, "--benchmark_filter=" + pattern, "--benchmark_format=json"]
+    if repetitions > 1:
+        args += [f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true"]
+    out = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=False)
     if out.returncode != 0:
         sys.exit(f"{program} failed (status {out.returncode})")
     results = {}
     for b in json.loads(out.stdout)["benchmarks"]:
         if b.get("error_occurred"):
             sys.exit(f"{program}: {b['name']}: {b.get('error_message')}")
-        results[b["name"]] = b
+        if repetitions == 1:
+            results[b["name"]] = b
+        elif b.get("aggregate_name") == "median":
+            results[b["run_name"]] = b
     return results
 
 
@@ -68,21 +74,23 @@ def cargo(build):
                 f"deepest underside {b['below_ground_mm']:+.1f} mm", b["below_ground_mm"] <= 0)
 
 
-def autopilot(build):
-    r = bench(build, "bench_run", "BM_MissionByAutopilot")
+def autopilot(build, repetitions):
+    # Whole runs take a fraction of a second each: the medians of a few, so that a moment's load on a
+    # shared machine does not decide the ratio.
+    r = bench(build, "bench_run", "BM_MissionByAutopilot", repetitions)
     for m in range(1, 6):
         on = r[f"BM_MissionByAutopilot/mission:{m}/occlusion:1/real_time"]["x_real_time"]
         off = r[f"BM_MissionByAutopilot/mission:{m}/occlusion:0/real_time"]["x_real_time"]
         row(f"mission {m} by autopilot, with/without the occlusion test: within 10 %",
-            f"{on:.0f}x / {off:.0f}x real time ({on / off:.2f})", on / off >= 0.9)
+            f"{on:.0f}x / {off:.0f}x real time ({on / off:.2f})", abs(on / off - 1) <= 0.1)
     r = bench(build, "bench_run", "BM_GameLogicPerFrame")
     for name, b in sorted(r.items()):
         m = name.split("/")[1]
         row(f"game logic a frame, mission {m}: < 25 us", f"{ms(b) * 1000:.1f} us", ms(b) * 1000 < 25)
 
 
-def teardown(build):
-    r = bench(build, "bench_teardown", "BM_SceneTeardown/entities:(1000|8000)/")
+def teardown(build, repetitions):
+    r = bench(build, "bench_teardown", "BM_SceneTeardown/entities:(1000|8000)/", repetitions)
     for physics, what in ((0, "bare"), (1, "colliders"), (2, "bodies"), (3, "touching bodies")):
         small = ms(r[f"BM_SceneTeardown/entities:1000/physics:{physics}"])
         large = ms(r[f"BM_SceneTeardown/entities:8000/physics:{physics}"])
@@ -168,11 +176,12 @@ def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--build", default="build/default")
     p.add_argument("--old-binary", help="an earlier timberhaul for the level 0 comparison")
-    p.add_argument("--repeat", type=int, default=3, help="window runs of each column (median)")
+    p.add_argument("--repeat", type=int, default=3,
+                   help="runs of the autopilot and teardown benchmarks and of each window column (their median)")
     p.add_argument("--only", help="comma-separated parts: cargo,autopilot,teardown,transforms,trees,window")
     a = p.parse_args()
-    parts = {"cargo": lambda: cargo(a.build), "autopilot": lambda: autopilot(a.build),
-             "teardown": lambda: teardown(a.build), "transforms": lambda: transforms(a.build),
+    parts = {"cargo": lambda: cargo(a.build), "autopilot": lambda: autopilot(a.build, a.repeat),
+             "teardown": lambda: teardown(a.build, a.repeat), "transforms": lambda: transforms(a.build),
              "trees": lambda: trees(a.build), "window": lambda: window(a.build, a.old_binary, a.repeat)}
     for name in (a.only.split(",") if a.only else parts):
         print(f"running {name} ...", file=sys.stderr, flush=True)
