@@ -61,8 +61,8 @@ def cpu_ms(b):
     return b["cpu_time"] * scale
 
 
-def cargo(build):
-    r = bench(build, "bench_cargo", "BM_(Spilled|Heaped)Logs")
+def cargo(build, repetitions):
+    r = bench(build, "bench_cargo", "BM_(Spilled|Heaped)Logs", repetitions)
     for kind in ("Spilled", "Heaped"):
         for logs, goal in ((15, 100), (120, 30)):
             b = r[f"BM_{kind}Logs/{logs}/iterations:1/real_time"]
@@ -179,11 +179,11 @@ def main():
     p.add_argument("--build", default="build/default")
     p.add_argument("--old-binary", help="an earlier timberhaul for the level 0 comparison")
     p.add_argument("--repeat", type=int, default=5,
-                   help="runs of the autopilot and teardown benchmarks (the fastest counts) and of each "
+                   help="runs of the cargo, autopilot and teardown benchmarks (the fastest counts) and of each "
                         "window column (the median counts)")
     p.add_argument("--only", help="comma-separated parts: cargo,autopilot,teardown,transforms,trees,window")
     a = p.parse_args()
-    parts = {"cargo": lambda: cargo(a.build), "autopilot": lambda: autopilot(a.build, a.repeat),
+    parts = {"cargo": lambda: cargo(a.build, a.repeat), "autopilot": lambda: autopilot(a.build, a.repeat),
              "teardown": lambda: teardown(a.build, a.repeat), "transforms": lambda: transforms(a.build),
              "trees": lambda: trees(a.build), "window": lambda: window(a.build, a.old_binary, a.repeat)}
     for name in (a.only.split(",") if a.only else parts):
