@@ -2,8 +2,9 @@
 # Builds Timber Haul and runs every test: the normal build, then the same tests under AddressSanitizer
 # and UndefinedBehaviorSanitizer, then under ThreadSanitizer the code that hands work between threads: the
 # camera rigs' cross-thread listener lists, the ads client's worker-thread callbacks (against a loopback VAST
-# server and the real timberhaul-server), the push client's network thread and the back end's push timer.
-# Installs missing Debian packages first.
+# server and the real timberhaul-server), the push client's network thread and the back end's push timer;
+# last, every fuzz target for 20 s under ASan and UBSan (scripts/fuzz.sh, a clang build of only the
+# modules the targets link). Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -23,3 +24,5 @@ cmake --build --preset tsan -j "$jobs" --target test_game_camera test_engine_ads
 echo "== tsan tests" >&2
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" ctest --preset tsan -j "$jobs" \
   -R 'CameraSpawnEvent|AdsClientTest|AdsSystemTest|AdsAgainstServer|AdsManager|AdUnitsTest|PushClientTest|PushEndpoint|ServerCore|NotificationTest\.'
+echo "== fuzz (every target 20 s, clang, ASan + UBSan)" >&2
+bash scripts/fuzz.sh all 20

@@ -36,11 +36,11 @@ public:
         if (!j.is_object()) throw DataError(file_ + ": an entity must be an object, got " + JsonKindName(j));
         if (j.contains("template")) return BuildInstance(j, parent, depth);
 
-        std::string name = j.value("name", std::string());
-        if (!j.contains("name") || !j["name"].is_string() || name.empty())
+        auto named = j.find("name");
+        if (named == j.end() || !named->is_string() || named->get_ref<const std::string&>().empty())
             throw DataError(file_ + ": entity under '" + (parent ? parent->Path() : std::string("<root>")) +
                             "' needs a non-empty \"name\"");
-        Entity& e = scene_.CreateEntity(name, parent);
+        Entity& e = scene_.CreateEntity(named->get<std::string>(), parent);
         created_.push_back(&e);
         if (templateRoot) root = &e;
         std::string where = file_ + ": entity '" + e.Path() + "'";

@@ -31,8 +31,7 @@ Vec2 Rotate(Vec2 v, float a) {
 
 }  // namespace
 
-PhysicsWorld2D::PhysicsWorld2D(Scene& scene)
-    : scene_(scene), world_(std::make_unique<b2World>(b2Vec2(0, -9.81f))) {}
+PhysicsWorld2D::PhysicsWorld2D(Scene&) : world_(std::make_unique<b2World>(b2Vec2(0, -9.81f))) {}
 
 PhysicsWorld2D::~PhysicsWorld2D() {
     for (auto* rb : bodies_) rb->body_ = nullptr;

@@ -39,7 +39,6 @@ private:
     void DestroyBody(b2Body*& b);
     Rigidbody2D* FindOwner(const Collider2D& c) const;
 
-    Scene& scene_;
     std::unique_ptr<b2World> world_;
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;

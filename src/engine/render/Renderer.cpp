@@ -33,7 +33,7 @@ bool InMask(LayerMask mask, int layer) {
 
 }  // namespace
 
-Renderer::Renderer(Log& log) : log_(log), meshes_(log) {
+Renderer::Renderer(Log& log) : meshes_(log) {
     // The full set now, so that a driver that refuses the shaders is found at once.
     LitPrograms& full = Lit({});
     BuildOrThrow(depthProgram_, "depth", shaders::DepthVertex(), shaders::DepthFragment());

@@ -86,7 +86,6 @@ private:
     // Per-pass timing: the time since the last mark goes to the pass that was running.
     void BeginPass(FramePass pass);
 
-    Log& log_;
     FrameStats stats_;
     MeshCache meshes_;
     // The lit programs of one set of features (shaders::LitFeatures), built when a frame first needs them.

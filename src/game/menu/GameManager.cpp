@@ -87,7 +87,7 @@ void GameManager::carInfo() {
 
 void GameManager::RightButton() {
     if (!HasCars()) return;
-    ++SpawnNum;
+    SpawnNum = CarIndex(SpawnNum) + 1;
     if (SpawnNum >= static_cast<int32_t>(Car.size())) SpawnNum = 0;
     DestroyCars();
     ActiveCar = SpawnCar(SpawnNum, SpawnPoint);
@@ -98,7 +98,7 @@ void GameManager::RightButton() {
 
 void GameManager::LeftButton() {
     if (!HasCars()) return;
-    --SpawnNum;
+    SpawnNum = CarIndex(SpawnNum) - 1;
     if (SpawnNum < 0) SpawnNum = static_cast<int32_t>(Car.size()) - 1;
     DestroyCars();
     ActiveCar = SpawnCar(SpawnNum, SpawnPoint);
@@ -227,8 +227,8 @@ void GameManager::CompanyPanelOpenButton() {
     Show(CompanyInputPanel, true);
 }
 
-int32_t GameManager::CarIndex(int32_t saved) const {
-    return saved >= 0 && saved < static_cast<int32_t>(Car.size()) ? saved : 0;
+int32_t GameManager::CarIndex(int32_t index) const {
+    return index >= 0 && static_cast<size_t>(index) < Car.size() ? index : 0;
 }
 
 int32_t GameManager::SelectedCar() const {
@@ -236,7 +236,8 @@ int32_t GameManager::SelectedCar() const {
 }
 
 Ref<Entity> GameManager::SpawnCar(int32_t index, const Ref<Entity>& at) {
-    Entity& car = scene().Instantiate(Car[index]);
+    if (!HasCars()) return {};
+    Entity& car = scene().Instantiate(Car[CarIndex(index)]);
     if (Entity* point = at.Get()) {
         // The copy stands on its spawn point and goes where the point goes (the garage's display stand
         // turns when the player drags the truck round), keeping its template's rotation on the stand.
@@ -268,7 +269,8 @@ CarSelect* GameManager::Browsed() const {
 }
 
 std::string GameManager::CarName(int32_t index) {
-    return engine().library().TemplateEntityName(Car[index]);
+    if (!HasCars()) return "";
+    return engine().library().TemplateEntityName(Car[CarIndex(index)]);
 }
 
 bool GameManager::Owned(const std::string& name) const {

@@ -60,7 +60,8 @@ public:
     // The browsed truck in the garage set and the selected truck in the entrance set.
     Ref<Entity> ActiveCar;
     Ref<Entity> IntroCar;
-    // Index in `Car` of the browsed truck.
+    // Index in `Car` of the browsed truck. A script may set it to anything: every use goes through
+    // CarIndex, as saved indexes do.
     int32_t SpawnNum = 0;
 
     void Start() override;
@@ -88,16 +89,16 @@ public:
     static void Register(TypeRegistry& types);
 
 private:
-    // `saved` if it indexes `Car`, else 0 (the first truck).
-    int32_t CarIndex(int32_t saved) const;
+    // `index` if it indexes `Car`, else 0 (the first truck). For saved indexes and SpawnNum alike.
+    int32_t CarIndex(int32_t index) const;
     int32_t SelectedCar() const;
-    // A copy of Car[index] standing at the position of `at`, keeping the template's rotation; its
-    // controls take no input and its own lenses stay off.
+    // A copy of Car[CarIndex(index)] standing at the position of `at`, keeping the template's rotation;
+    // its controls take no input and its own lenses stay off. None when the list is empty.
     Ref<Entity> SpawnCar(int32_t index, const Ref<Entity>& at);
     void DestroyCars();
     // The record of the browsed truck, read from its instance in the garage set.
     CarSelect* Browsed() const;
-    // The ownership key of Car[index].
+    // The ownership key of Car[CarIndex(index)]; "" when the list is empty.
     std::string CarName(int32_t index);
     bool Owned(const std::string& name) const;
     void ShowMoney(const Ref<Text>& label, int32_t money) const;

@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadScene{"bad_state.json", "field 'updates' is internal state"},
                     BadScene{"bad_json.json", "bad_json.json:3:"},
                     BadScene{"bad_template.json", "no template named 'Ghost'"},
+                    BadScene{"bad_name.json", "entity under 'A' needs a non-empty \"name\""},
                     BadScene{"missing.json", "missing.json: cannot be read"}));
 
 }  // namespace

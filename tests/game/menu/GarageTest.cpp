@@ -272,6 +272,31 @@ TEST_F(GarageTest, ASavedSelectionOutsideTheCatalogueShowsTheFirstTruckAndKeepsT
     }
 }
 
+// A script (or a scene) may set the browsed index to anything; the garage takes one outside the
+// catalogue as the first truck, as it does a saved selection, instead of reading past the list.
+TEST_F(GarageTest, ABrowsedIndexOutsideTheCatalogueCountsAsTheFirstTruck) {
+    prefs().SetInt(keys::kDolar, 100000);
+    LoadFile("garage.json");
+    OpenGarage();
+    for (int32_t index : {4, 99, -1, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(index);
+        Garage().SpawnNum = index;
+        ASSERT_TRUE(Press(std::string(kPanel) + "Right"));
+        Frames(1);
+        EXPECT_EQ(Garage().SpawnNum, 1);
+        EXPECT_EQ(ActiveCar().name(), "Kamyon1");
+        Garage().SpawnNum = index;
+        ASSERT_TRUE(Press(std::string(kPanel) + "Left"));
+        Frames(1);
+        EXPECT_EQ(Garage().SpawnNum, 3);
+        EXPECT_EQ(ActiveCar().name(), "Kamyon3");
+        Garage().SpawnNum = index;
+        Garage().carInfo();
+        Garage().BuyButton();
+        EXPECT_EQ(prefs().GetString("Kamyon0"), "Kamyon0");
+    }
+}
+
 // Each navigation operation shows and hides exactly its entities, whatever they showed before.
 TEST_F(GarageTest, NavigationShowsAndHidesItsEntities) {
     struct Nav {

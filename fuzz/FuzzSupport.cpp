@@ -1,0 +1,66 @@
+#include "FuzzSupport.h"
+
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+namespace th::fuzz {
+
+namespace {
+
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "timberhaul-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("fuzz: cannot make a scratch folder");
+            std::abort();
+        }
+        dir_ = pattern;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+}  // namespace
+
+const std::filesystem::path& ScratchDir() {
+    static Scratch scratch;
+    return scratch.dir();
+}
+
+std::filesystem::path WriteScratchFile(const std::filesystem::path& relative, const uint8_t* data,
+                                       size_t size) {
+    std::filesystem::path file = ScratchDir() / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) {
+        std::perror(("fuzz: cannot write " + file.string()).c_str());
+        std::abort();
+    }
+    return file;
+}
+
+void Refused(std::string_view why) {
+    static const bool verbose = [] {
+        const char* v = std::getenv("TIMBERHAUL_FUZZ_VERBOSE");
+        return v && std::string_view(v) == "1";
+    }();
+    if (verbose) std::fprintf(stderr, "refused: %.*s\n", static_cast<int>(why.size()), why.data());
+}
+
+std::filesystem::path ShippedAssets() {
+    return TIMBERHAUL_ASSET_DIR;
+}
+
+}  // namespace th::fuzz
