@@ -40,6 +40,9 @@ public:
         if (named == j.end() || !named->is_string() || named->get_ref<const std::string&>().empty())
             throw DataError(file_ + ": entity under '" + (parent ? parent->Path() : std::string("<root>")) +
                             "' needs a non-empty \"name\"");
+        if (created_.size() >= kMaxEntitiesPerBuild)
+            throw DataError(file_ + ": more than " + std::to_string(kMaxEntitiesPerBuild) +
+                            " entities (copies of templates included)");
         Entity& e = scene_.CreateEntity(named->get<std::string>(), parent);
         created_.push_back(&e);
         if (templateRoot) root = &e;
@@ -57,6 +60,9 @@ public:
                 std::string typeName = cj["type"].get<std::string>();
                 const TypeInfo* type = scene_.engine().types().Find(typeName);
                 if (!type) throw DataError(where + ": unknown component type '" + typeName + "'");
+                if (pending_.size() >= kMaxComponentsPerBuild)
+                    throw DataError(where + ": more than " + std::to_string(kMaxComponentsPerBuild) +
+                                    " components in the file (copies of templates included)");
                 Component& c = scene_.AddComponentDeferred(e, *type);
                 if (cj.contains("enabled")) {
                     if (!cj["enabled"].is_boolean())
@@ -94,6 +100,8 @@ public:
                     throw DataError(p.where + ": field '" + key + "': " + e.what());
                 }
             }
+            if (const auto& rule = p.component->type().contentRule)
+                if (std::string why = rule(*p.component); !why.empty()) throw DataError(p.where + ": " + why);
         }
         pending_.clear();
     }

@@ -29,6 +29,11 @@ class Engine;
 class Scene;
 class Entity;
 
+// What one scene file or template copy may build, copies of templates inside it included: about a
+// hundred times the menu scene. A file past them is refused at load instead of taking the memory.
+inline constexpr size_t kMaxEntitiesPerBuild = 20000;
+inline constexpr size_t kMaxComponentsPerBuild = 50000;
+
 class SceneLibrary {
 public:
     SceneLibrary(Engine& engine, std::filesystem::path assetDir);

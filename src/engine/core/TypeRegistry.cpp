@@ -27,6 +27,40 @@ float JsonToFloat(const Json& j, std::string_view what) {
     return static_cast<float>(d);
 }
 
+namespace {
+
+// A bound or a value as a designer writes it: whole numbers in full ("1000000"), others in their
+// shortest form ("0.1", "1e+20").
+std::string ShortNumber(double v) {
+    if (std::fabs(v) < 1e15 && v == std::trunc(v)) return std::to_string(static_cast<int64_t>(v));
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+void CheckNumbersWithin(const Json& j, double min, double max, const std::string& at) {
+    if (j.is_number()) {
+        double v = j.get<double>();
+        if (!(v >= min && v <= max))
+            throw DataError(at + (j.is_number_float() ? ShortNumber(v) : j.dump()) + " is outside " +
+                            ShortNumber(min) + " to " + ShortNumber(max));
+    } else if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i)
+            CheckNumbersWithin(j[i], min, max, at + "entry " + std::to_string(i) + ": ");
+    }
+}
+
+}  // namespace
+
+void CheckFieldBounds(const Json& j, const FieldBounds& bounds) {
+    if (bounds.maxEntries && j.is_array() && j.size() > bounds.maxEntries)
+        throw DataError("has " + std::to_string(j.size()) + " entries, at most " +
+                        std::to_string(bounds.maxEntries));
+    if (bounds.min || bounds.max)
+        CheckNumbersWithin(j, bounds.min.value_or(-std::numeric_limits<double>::infinity()),
+                           bounds.max.value_or(std::numeric_limits<double>::infinity()), "");
+}
+
 void FieldTraits<int32_t>::FromJson(int32_t& v, const Json& j, RefResolver&) {
     if (!j.is_number_integer()) throw DataError("expected an integer, got " + JsonKindName(j));
     int64_t x = j.get<int64_t>();

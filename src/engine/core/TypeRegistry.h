@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -53,10 +54,27 @@ float JsonToFloat(const Json& j, std::string_view what);
 Json DescribeEntity(const Entity* e);
 Json DescribeComponent(const Component* c);
 
+// The bounds a field states at its registration (TypeBuilder::Within, MaxEntries). A value outside them
+// is refused by `set` like a value of the wrong kind, so a designer's typo (two billion hills) is
+// reported at load with the file, entity, component and field instead of taking the machine's memory.
+struct FieldBounds {
+    // Every number of the value (the value itself, each component of a vector, each entry of a list)
+    // lies in [min, max].
+    std::optional<double> min, max;
+    // A list has at most this many entries; 0: no bound beyond the file's size.
+    size_t maxEntries = 0;
+};
+
+// Throws DataError when `j` breaks `bounds` ("entry 3: -1 is outside 0 to 500", "has 5000 entries, at
+// most 256").
+void CheckFieldBounds(const Json& j, const FieldBounds& bounds);
+
 struct FieldInfo {
     std::string name;
     std::string typeName;
     bool sceneSettable = true;
+    // Shared with `set`, which checks them before it reads a value.
+    std::shared_ptr<FieldBounds> bounds = std::make_shared<FieldBounds>();
     std::function<Json(const Component&)> get;
     std::function<void(Component&, const Json&, RefResolver&)> set;
 };
@@ -97,6 +115,9 @@ struct TypeInfo {
     // component of this type looks entities up by.
     bool singleInScene = false;
     std::vector<std::string> lookedUpTags;
+    // A bound over several fields of one component (the work a terrain's heights take), checked once a
+    // scene file or template has set them all: what is wrong, or "" (TypeBuilder::ContentRule).
+    std::function<std::string(const Component&)> contentRule;
 
     const FieldInfo* FindField(std::string_view n) const;
     const StaticValueInfo* FindStatic(std::string_view n) const;
@@ -352,7 +373,8 @@ public:
         f.get = [getter](const Component& c) {
             return FieldTraits<F>::ToJson(std::invoke(getter, static_cast<const T&>(c)));
         };
-        f.set = [setter](Component& c, const Json& j, RefResolver& r) {
+        f.set = [setter, bounds = f.bounds](Component& c, const Json& j, RefResolver& r) {
+            CheckFieldBounds(j, *bounds);
             F value{};
             FieldTraits<F>::FromJson(value, j, r);
             std::invoke(setter, static_cast<T&>(c), std::move(value));
@@ -415,6 +437,23 @@ public:
                                     }});
         return *this;
     }
+    // Bounds of the field registered last (see FieldBounds): every number of its value in [min, max].
+    TypeBuilder& Within(double min, double max) {
+        info_.fields.back().bounds->min = min;
+        info_.fields.back().bounds->max = max;
+        return *this;
+    }
+    // The field registered last, a list, holds at most `n` entries.
+    TypeBuilder& MaxEntries(size_t n) {
+        info_.fields.back().bounds->maxEntries = n;
+        return *this;
+    }
+    // A bound over several fields, checked once a file has set them all: `rule` says what is wrong, or
+    // gives "".
+    TypeBuilder& ContentRule(std::function<std::string(const T&)> rule) {
+        info_.contentRule = [rule](const Component& c) { return rule(static_cast<const T&>(c)); };
+        return *this;
+    }
     // `check` reports a scene with more than one component of this type.
     TypeBuilder& SingleInScene() {
         info_.singleInScene = true;
@@ -452,7 +491,8 @@ private:
         f.get = [member](const Component& c) {
             return FieldTraits<F>::ToJson(static_cast<const T&>(c).*member);
         };
-        f.set = [member](Component& c, const Json& j, RefResolver& r) {
+        f.set = [member, bounds = f.bounds](Component& c, const Json& j, RefResolver& r) {
+            CheckFieldBounds(j, *bounds);
             FieldTraits<F>::FromJson(static_cast<T&>(c).*member, j, r);
         };
         info_.fields.push_back(std::move(f));

@@ -36,6 +36,18 @@ float SmoothStep(float e0, float e1, float x) {
     return t * t * (3 - 2 * t);
 }
 
+// The work of generating a terrain at wake, in steps of one hill or flat area at one sample and one tree
+// try against every flat area, and the most a scene may ask for: about a second's work, which every
+// shipped terrain is far below (the physics test scene: 1.1 M).
+constexpr double kMaxTerrainWork = double(1 << 28);
+
+double TerrainWork(const Terrain& t) {
+    double samples = double(t.heightmapResolution) * double(t.heightmapResolution);
+    double flats = double(t.flatAreas.size());
+    return samples * (double(std::max(0, t.hillCount)) + flats) +
+           20.0 * double(std::max(0, t.randomTreeCount)) * (flats + 6);
+}
+
 }  // namespace
 
 Terrain* Terrain::Active(const Scene& scene) {
@@ -264,35 +276,69 @@ void Terrain::ScatterTrees() {
 }
 
 void Terrain::Register(TypeRegistry& types) {
+    // Bounds far beyond what a level needs, so that a typo is refused at load instead of taking the
+    // machine's memory or minutes of generation: the sizes in metres, the counts in units.
+    constexpr double kMetres = 100000;
     types.Register<Terrain>("Terrain")
         .Field("size", &Terrain::size)
+        .Within(0.1, kMetres)
         .Field("heightmapResolution", &Terrain::heightmapResolution)
+        .Within(2, 4097)
         .Field("heightmapFile", &Terrain::heightmapFile)
         .Field("groundColorFile", &Terrain::groundColorFile)
         .Field("grassDensityFile", &Terrain::grassDensityFile)
         .Field("seed", &Terrain::seed)
         .Field("baseHeight", &Terrain::baseHeight)
+        .Within(-kMetres, kMetres)
         .Field("hillCount", &Terrain::hillCount)
+        .Within(0, 1000)
         .Field("hillHeight", &Terrain::hillHeight)
+        .Within(-kMetres, kMetres)
         .Field("minHillRadius", &Terrain::minHillRadius)
+        .Within(0, kMetres)
         .Field("maxHillRadius", &Terrain::maxHillRadius)
+        .Within(0, kMetres)
         .Field("flatAreas", &Terrain::flatAreas)
+        .MaxEntries(256)
+        .Within(-kMetres, kMetres)
         .Field("flatHeight", &Terrain::flatHeight)
+        .Within(-kMetres, kMetres)
         .Field("treePrototypes", &Terrain::treePrototypes)
+        .MaxEntries(64)
         .Field("treeInstances", &Terrain::treeInstances_)
+        .MaxEntries(1000000)
         .Field("randomTreeCount", &Terrain::randomTreeCount)
+        .Within(0, 1000000)
         .Field("treeSeed", &Terrain::treeSeed)
         .Field("heightmapPixelError", &Terrain::heightmapPixelError)
+        .Within(0, 1000)
         .Field("heightmapMaximumLOD", &Terrain::heightmapMaximumLOD)
+        .Within(0, 16)
         .Field("basemapDistance", &Terrain::basemapDistance)
+        .Within(0, kMetres)
         .Field("treeDistance", &Terrain::treeDistance)
+        .Within(0, kMetres)
         .Field("treeBillboardDistance", &Terrain::treeBillboardDistance)
+        .Within(0, kMetres)
         .Field("treeCrossFadeLength", &Terrain::treeCrossFadeLength)
+        .Within(0, kMetres)
         .Field("treeMaximumFullLODCount", &Terrain::treeMaximumFullLODCount)
+        .Within(0, 1000000)
         .Field("detailObjectDistance", &Terrain::detailObjectDistance)
+        .Within(0, 1000)
         .Field("detailObjectDensity", &Terrain::detailObjectDensity)
+        .Within(0, 1)
         .Field("drawTreesAndFoliage", &Terrain::drawTreesAndFoliage)
-        .Field("drawInstanced", &Terrain::drawInstanced);
+        .Field("drawInstanced", &Terrain::drawInstanced)
+        .ContentRule([](const Terrain& t) -> std::string {
+            double work = TerrainWork(t);
+            if (work <= kMaxTerrainWork) return "";
+            return "generating this terrain takes " + std::to_string(static_cast<int64_t>(work)) +
+                   " steps (heightmapResolution² × (hillCount + flatAreas) + 20 × randomTreeCount × "
+                   "(flatAreas + 6)), more than " +
+                   std::to_string(static_cast<int64_t>(kMaxTerrainWork)) +
+                   ": lower the resolution, the hills, the flat areas or the random trees";
+        });
 }
 
 }  // namespace th

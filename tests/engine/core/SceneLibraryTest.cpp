@@ -1,6 +1,10 @@
 // Scene files and templates: fields set before Awake, forward references, template copies, and broken
 // files rejected with their place.
+#include <filesystem>
+#include <fstream>
+
 #include "CoreTestSupport.h"
+#include "engine/core/SceneLibrary.h"
 
 using namespace th;
 using namespace th::test;
@@ -39,6 +43,37 @@ TEST_F(SceneLibraryTest, BrokenTemplateCopyIsLoggedAndGivesAnEmptyEntity) {
     Entity& e = s.Instantiate(TemplateRef{"NoSuchThing"});
     EXPECT_EQ(e.name(), "NoSuchThing");
     EXPECT_TRUE(engine.log().Contains("no template named 'NoSuchThing'"));
+}
+
+// A file may build only so much, copies of templates included, so that a generated or mistyped file
+// cannot take the machine's memory; the bound is checked while building, before the memory is spent.
+TEST_F(SceneLibraryTest, AFileBuildingTooManyEntitiesOrComponentsIsRefused) {
+    auto repeat = [](size_t n, const std::string& item) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i) out += (i ? ", " : "") + item;
+        return out;
+    };
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"({"entities": [)" + repeat(kMaxEntitiesPerBuild + 1, R"({"name": "E"})") + "]}",
+         ": more than 20000 entities"},
+        {R"({"entities": [{"name": "E", "components": [)" +
+             repeat(kMaxComponentsPerBuild + 1, R"({"type": "Quiet"})") + "]}]}",
+         "entity 'E': more than 50000 components"},
+    };
+    std::filesystem::path file = testing::TempDir() + "too_big.json";
+    for (const Case& c : cases) {
+        std::ofstream(file) << c.text;
+        try {
+            engine.LoadSceneFileNow(file, 1);
+            FAIL() << "loaded";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 struct BadScene {

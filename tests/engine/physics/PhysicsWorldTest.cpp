@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "PhysicsTestSupport.h"
 #include "engine/physics/BoxCollider.h"
@@ -304,6 +306,47 @@ TEST_F(PhysicsWorldTest, BadTreeDataIsRejectedWithItsPlace) {
     ASSERT_EQ(t.treeInstanceCount(), 1);
     EXPECT_EQ(t.treeInstances()[0].prototypeIndex, 1);
     EXPECT_FLOAT_EQ(t.treeInstances()[0].rotation, 90);
+}
+
+// Counts and sizes a typo could blow up are refused at load, naming the field (or, for the work all
+// of them add up to, the terrain), before anything is generated.
+TEST_F(PhysicsWorldTest, TerrainValuesPastTheirBoundsAreRefusedAtLoad) {
+    auto list = [](int n, const char* entry) {
+        std::string out = "[";
+        for (int i = 0; i < n; ++i) out += std::string(i ? ", " : "") + entry;
+        return out + "]";
+    };
+    struct Case {
+        std::string fields;
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"("hillCount": 2147483647)", "field 'hillCount': 2147483647 is outside 0 to 1000"},
+        {R"("randomTreeCount": 2147483647)", "field 'randomTreeCount': 2147483647 is outside 0 to 1000000"},
+        {R"("heightmapResolution": 100000)", "field 'heightmapResolution': 100000 is outside 2 to 4097"},
+        {R"("size": [500, 0, 500])", "field 'size': entry 1: 0 is outside 0.1 to 100000"},
+        {R"("flatAreas": [[10, 10, 5], [1e9, 0, 1]])",
+         "field 'flatAreas': entry 1: entry 0: 1000000000 is outside -100000 to 100000"},
+        {"\"flatAreas\": " + list(300, "[1, 1, 1]"), "field 'flatAreas': has 300 entries, at most 256"},
+        {R"("heightmapResolution": 4097, "hillCount": 100)",
+         "component 'Terrain': generating this terrain takes 1678540900 steps"},
+        {R"("randomTreeCount": 1000000, "flatAreas": )" + list(50, "[1, 1, 1]"),
+         "component 'Terrain': generating this terrain takes"},
+    };
+    std::filesystem::path file = testing::TempDir() + "terrain_bounds.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields.substr(0, 80));
+        std::ofstream(file) << R"({"entities": [{"name": "Ground", "components": [{"type": "Terrain", )"
+                            << c.fields << "}]}]}";
+        try {
+            engine.LoadSceneFileNow(file, 1);
+            FAIL() << "loaded";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("entity 'Ground': component 'Terrain': "), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(PhysicsWorldTest, HeightmapFileSetsTheHeights) {
