@@ -216,7 +216,9 @@ def scripts():
 def source_words(pattern, *folders):
     words = set()
     for folder in folders:
-        for file in glob.glob(os.path.join(ROOT, "src", folder, "**", "*.*"), recursive=True):
+        path = os.path.join(ROOT, "src", folder)
+        files = [path] if os.path.isfile(path) else glob.glob(os.path.join(path, "**", "*.*"), recursive=True)
+        for file in files:
             with open(file, encoding="utf-8") as f:
                 words.update(re.findall(pattern, f.read()))
     return words
@@ -265,7 +267,7 @@ def dictionaries():
              ("numbers", EDGE_NUMBERS), ("JSON", JSON_WORDS)]
     write_dict("scene", scene)
     write_dict("template", scene)
-    setting_keys = source_words(r'\{"(\w+(?:Url|Id))"', "engine/net", "game/state")
+    setting_keys = source_words(r'k\w+ = "(\w+)";', "game/state/SettingKeys.h")
     write_dict("settings", [("keys", setting_keys),
                             ("addresses", ["http://", "https://", "mqtt://", "127.0.0.1", "[::1]", ":8080",
                                            "/ads/vast", "?", "#", "@", "%00", "%2F", "\\u0000"]),

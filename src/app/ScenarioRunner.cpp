@@ -96,21 +96,44 @@ std::vector<std::string> Split(const std::string& s, char sep) {
     return out;
 }
 
-int64_t IntegerIn(const Json& j, int64_t low, int64_t high, const std::string& what) {
-    if (!j.is_number_integer() || (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT64_MAX)) ||
-        j.get<int64_t>() < low || j.get<int64_t>() > high)
-        throw ScriptError(what);
-    return j.get<int64_t>();
+// What a script gave, for a message: a short number, boolean or text as written, anything else by its
+// kind ("a list").
+std::string Given(const Json& j) {
+    if (j.is_number() || j.is_boolean()) return OutsideText(j.dump(), 40);
+    if (j.is_string()) return "\"" + OutsideText(j.get<std::string>(), 40) + "\"";
+    return JsonKindName(j);
 }
 
-double NumberIn(const Json& j, double low, double high, const std::string& what) {
-    if (!j.is_number() || !(j.get<double>() >= low && j.get<double>() <= high)) throw ScriptError(what);
+// The one form of a script error about a value: "KEY: expected WHAT, got GIVEN". When KEY is the step's
+// kind the step's name says it already, and Run leaves it out ("step 3 (frames): expected ...").
+[[noreturn]] void Expected(const std::string& key, const std::string& what, const Json& given) {
+    throw ScriptError((key.empty() ? "" : key + ": ") + "expected " + what + ", got " + Given(given));
+}
+
+// `message` without a leading "KIND: " that repeats the step's kind.
+std::string WithoutKey(const std::string& message, const std::string& kind) {
+    return message.rfind(kind + ": ", 0) == 0 ? message.substr(kind.size() + 2) : message;
+}
+
+int64_t IntegerIn(const Json& j, int64_t low, int64_t high, const std::string& key, const std::string& what) {
+    auto v = JsonIntegerIn(j, low, high);
+    if (!v) Expected(key, what, j);
+    return *v;
+}
+
+double NumberIn(const Json& j, double low, double high, const std::string& key, const std::string& what) {
+    if (!j.is_number() || !(j.get<double>() >= low && j.get<double>() <= high)) Expected(key, what, j);
     return j.get<double>();
 }
 
-float FloatOf(const Json& j, const std::string& what) {
+float FloatOf(const Json& j, const std::string& key) {
     return static_cast<float>(
-        NumberIn(j, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), what));
+        NumberIn(j, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), key, "a number"));
+}
+
+const std::string& TextOf(const Json& j, const std::string& key, const std::string& what) {
+    if (!j.is_string()) Expected(key, what, j);
+    return j.get_ref<const std::string&>();
 }
 
 }  // namespace
@@ -194,23 +217,23 @@ int ScenarioRunner::RunFile(const std::filesystem::path& file, std::optional<uin
 
 int ScenarioRunner::Run(const Json& script, std::optional<uint64_t> seedOverride) {
     try {
-        if (!script.is_object()) throw ScriptError("a script is an object {\"dt\", \"seed\", \"steps\"}");
+        if (!script.is_object()) Expected("", "an object {\"dt\", \"seed\", \"steps\"}", script);
         for (auto it = script.begin(); it != script.end(); ++it)
             if (it.key() != "dt" && it.key() != "seed" && it.key() != "steps" && it.key() != "comment")
                 throw ScriptError("unknown script key \"" + it.key() + "\"");
         if (script.contains("dt"))
             dt_ = static_cast<float>(
-                NumberIn(script["dt"], 1e-6, 1, "\"dt\" must be a number of seconds in (0, 1]"));
+                NumberIn(script["dt"], 1e-6, 1, "dt", "a number of seconds from 1e-06 to 1"));
         uint64_t seed = 1;
         if (script.contains("seed")) {
             if (!script["seed"].is_number_unsigned())
-                throw ScriptError("\"seed\" must be a non-negative integer");
+                Expected("seed", "an integer from 0 to 18446744073709551615", script["seed"]);
             seed = script["seed"].get<uint64_t>();
         }
         if (seedOverride) seed = *seedOverride;
         engine_.random().Seed(seed);
         if (!script.contains("steps") || !script["steps"].is_array())
-            throw ScriptError("\"steps\" must be a list");
+            Expected("steps", "a list of steps", script.contains("steps") ? script["steps"] : Json());
     } catch (const ScriptError& e) {
         lastError_ = "script: " + OutsideText(e.what());
         engine_.log().Error(lastError_);
@@ -233,13 +256,13 @@ int ScenarioRunner::Run(const Json& script, std::optional<uint64_t> seedOverride
             (this->*kind.run)(step);
         } catch (const ExpectFailed& e) {
             lastError_ = "step " + std::to_string(stepIndex_) + " (" + OutsideText(name, 60) +
-                         "): " + OutsideText(e.what());
+                         "): " + OutsideText(WithoutKey(e.what(), name));
             engine_.log().Error(lastError_);
             PrefStore::Of(engine_).Save();
             return 1;
         } catch (const std::exception& e) {
             lastError_ = "step " + std::to_string(stepIndex_) + " (" + OutsideText(name, 60) +
-                         "): " + OutsideText(e.what());
+                         "): " + OutsideText(WithoutKey(e.what(), name));
             engine_.log().Error(lastError_);
             PrefStore::Of(engine_).Save();
             return 2;
@@ -291,9 +314,9 @@ Component& ScenarioRunner::ComponentAt(const std::string& address, std::string& 
 Entity& ScenarioRunner::EntityAt(const Json& step, const char* key) {
     Scene* scene = engine_.scene();
     if (!scene) throw ScriptError("no scene is loaded");
-    if (!step[key].is_string()) throw ScriptError(std::string("\"") + key + "\" takes an entity path");
-    Entity* e = scene->Find(step[key].get<std::string>());
-    if (!e) throw ScriptError("no entity at path '" + step[key].get<std::string>() + "'");
+    const std::string& path = TextOf(step[key], key, "an entity path");
+    Entity* e = scene->Find(path);
+    if (!e) throw ScriptError(std::string(key) + ": no entity at path '" + path + "'");
     return *e;
 }
 
@@ -337,42 +360,42 @@ Json ScenarioRunner::Dump(const std::string& source) {
 
 void ScenarioRunner::Prefs(const Json& step) {
     const Json& p = step["prefs"];
-    if (!p.is_object()) throw ScriptError("\"prefs\" must be an object of keys and values");
+    if (!p.is_object()) Expected("prefs", "an object of store keys and values", p);
     for (auto it = p.begin(); it != p.end(); ++it) {
+        const std::string key = "prefs." + it.key();
         if (it->is_number_integer()) {
-            auto v = IntegerIn(*it, INT32_MIN, INT32_MAX, "pref " + it.key() + " is out of the 32-bit range");
+            auto v = IntegerIn(*it, INT32_MIN, INT32_MAX, key, "a 32-bit integer");
             PrefStore::Of(engine_).SetInt(it.key(), static_cast<int32_t>(v));
         } else if (it->is_string()) {
             PrefStore::Of(engine_).SetString(it.key(), it->get<std::string>());
         } else {
-            throw ScriptError("pref " + it.key() + " must be an integer or a string");
+            Expected(key, "an integer or a string", *it);
         }
     }
 }
 
 void ScenarioRunner::Load(const Json& step) {
-    auto index = IntegerIn(step["load"], INT32_MIN, INT32_MAX, "\"load\" takes a scene index");
+    auto index = IntegerIn(step["load"], 0, INT32_MAX, "load", "a scene index");
     engine_.LoadSceneNow(static_cast<int>(index));
     Advance(1);
 }
 
 void ScenarioRunner::Frames(const Json& step) {
-    Advance(IntegerIn(step["frames"], 0, kMaxFrames,
-                      "\"frames\" takes an integer from 0 to " + std::to_string(kMaxFrames)));
+    Advance(IntegerIn(step["frames"], 0, kMaxFrames, "frames",
+                      "an integer from 0 to " + std::to_string(kMaxFrames)));
 }
 
 void ScenarioRunner::Seconds(const Json& step) {
-    double seconds =
-        NumberIn(step["seconds"], 0, kMaxFrames * double(dt_),
-                 "\"seconds\" takes a number from 0 to " + std::to_string(kMaxFrames) + " frames");
+    double seconds = NumberIn(step["seconds"], 0, kMaxFrames * double(dt_), "seconds",
+                              "a number of seconds from 0 to " + std::to_string(kMaxFrames) + " frames");
     Advance(std::llround(seconds / dt_));
 }
 
 void ScenarioRunner::Settle(const Json& step) {
     // A script waiting longer than this for the network is waiting for something that will not come.
     constexpr double kMaxSettleSeconds = 600;
-    const double limit = NumberIn(step["settle"], 0, kMaxSettleSeconds,
-                                  "\"settle\" takes the most seconds of real time to wait, from 0 to " +
+    const double limit = NumberIn(step["settle"], 0, kMaxSettleSeconds, "settle",
+                                  "the most seconds of real time to wait, from 0 to " +
                                       std::to_string(static_cast<int>(kMaxSettleSeconds)));
     // The frames take no game time, so what the script sees afterwards does not depend on how long the
     // server took: only the frame counter moves. Between frames the runner sleeps a little rather than
@@ -397,33 +420,33 @@ void ScenarioRunner::Settle(const Json& step) {
 
 void ScenarioRunner::TimeScale(const Json& step) {
     engine_.time().timeScale =
-        static_cast<float>(NumberIn(step["timescale"], 0, 100, "\"timescale\" takes a number from 0 to 100"));
+        static_cast<float>(NumberIn(step["timescale"], 0, 100, "timescale", "a number from 0 to 100"));
 }
 
 void ScenarioRunner::Random(const Json& step) {
     const Json& r = step["random"];
-    const std::string what = "\"random\" takes a list of 32-bit integers";
-    if (!r.is_array()) throw ScriptError(what);
+    if (!r.is_array()) Expected("random", "a list of 32-bit integers", r);
     std::vector<int> values;
-    for (const Json& v : r) values.push_back(static_cast<int>(IntegerIn(v, INT32_MIN, INT32_MAX, what)));
+    for (size_t i = 0; i < r.size(); ++i)
+        values.push_back(static_cast<int>(
+            IntegerIn(r[i], INT32_MIN, INT32_MAX, "random." + std::to_string(i), "a 32-bit integer")));
     engine_.random().Force(values);
 }
 
 void ScenarioRunner::Call(const Json& step) {
-    if (!step["call"].is_string())
-        throw ScriptError("\"call\" takes \"Type.Operation\" or \"Path/Type.Operation\"");
+    const std::string& address =
+        TextOf(step["call"], "call", "\"Type.Operation\" or \"Path/Type.Operation\"");
     std::string opName;
-    Component& c = ComponentAt(step["call"].get<std::string>(), opName);
-    if (opName.empty()) throw ScriptError("\"call\" needs an operation after the type");
+    Component& c = ComponentAt(address, opName);
+    if (opName.empty()) throw ScriptError("call: \"" + address + "\" needs an operation after the type");
     ResolvedCall call = ResolveCall(c.type(), opName, step.contains("arg") ? &step["arg"] : nullptr);
     call.op->call(c, call.arg);
 }
 
 void ScenarioRunner::Set(const Json& step) {
-    if (!step["set"].is_string() || !step.contains("value"))
-        throw ScriptError(
-            "\"set\" takes \"Type::value\", \"Type.field\" or \"Path/Type.field\" and a \"value\"");
-    std::string address = step["set"].get<std::string>();
+    std::string address =
+        TextOf(step["set"], "set", "\"Type::value\", \"Type.field\" or \"Path/Type.field\"");
+    if (!step.contains("value")) throw ScriptError("set: " + address + " needs a \"value\"");
     size_t colons = address.find("::");
     try {
         if (colons != std::string::npos) {
@@ -443,7 +466,7 @@ void ScenarioRunner::Set(const Json& step) {
             f->set(c, step["value"], resolver);
         }
     } catch (const DataError& e) {
-        throw ScriptError(address + ": " + e.what());
+        throw ScriptError("set: " + address + ": " + e.what());
     }
 }
 
@@ -454,60 +477,54 @@ void ScenarioRunner::Press(const Json& step) {
 
 void ScenarioRunner::Type(const Json& step) {
     Entity& e = EntityAt(step, "type");
-    if (!step.contains("text") || !step["text"].is_string())
-        throw ScriptError("\"type\" needs a \"text\" string");
-    TypeInto(e, step["text"].get<std::string>());
+    TypeInto(e, TextOf(step.contains("text") ? step["text"] : Json(), "text", "the text to type"));
 }
 
 void ScenarioRunner::Axis(const Json& step) {
     const Json& a = step["axis"];
-    if (!a.is_object()) throw ScriptError("\"axis\" takes an object of axis names and values");
+    if (!a.is_object()) Expected("axis", "an object of axis names and values", a);
     for (auto it = a.begin(); it != a.end(); ++it)
-        engine_.input().SetAxis(it.key(), FloatOf(*it, "axis " + it.key() + " takes a number"));
+        engine_.input().SetAxis(it.key(), FloatOf(*it, "axis." + it.key()));
 }
 
 void ScenarioRunner::Key(const Json& step) {
     const Json& k = step["key"];
-    if (!k.is_object()) throw ScriptError("\"key\" takes an object of key names and true/false");
+    if (!k.is_object()) Expected("key", "an object of key names and true or false", k);
     for (auto it = k.begin(); it != k.end(); ++it) {
-        if (!it->is_boolean()) throw ScriptError("key " + it.key() + " takes true or false");
+        if (!it->is_boolean()) Expected("key." + it.key(), "true or false", *it);
         engine_.input().SetKey(it.key(), it->get<bool>());
     }
 }
 
 void ScenarioRunner::Drag(const Json& step) {
     Entity& e = EntityAt(step, "drag");
-    const std::string what = "\"drag\" needs a \"delta\": [x, y] in pixels, y upward";
     const Json& d = step.contains("delta") ? step["delta"] : Json();
-    if (!d.is_array() || d.size() != 2) throw ScriptError(what);
-    engine_.scene()->Service<UiEventSystem>().DragOn(e, {FloatOf(d[0], what), FloatOf(d[1], what)});
+    if (!d.is_array() || d.size() != 2) Expected("delta", "[x, y] in pixels, y upward", d);
+    engine_.scene()->Service<UiEventSystem>().DragOn(e, {FloatOf(d[0], "delta.0"), FloatOf(d[1], "delta.1")});
 }
 
 void ScenarioRunner::Release(const Json& step) {
     if (!engine_.scene()) throw ScriptError("no scene is loaded");
-    auto button = IntegerIn(step["release"], 0, 2, "\"release\" takes a pointer button: 0, 1 or 2");
+    auto button = IntegerIn(step["release"], 0, 2, "release", "a pointer button: 0, 1 or 2");
     engine_.scene()->Service<UiEventSystem>().Release(static_cast<int>(button));
 }
 
 void ScenarioRunner::Autopilot(const Json& step) {
-    if (!step["autopilot"].is_string()) throw ScriptError("\"autopilot\" takes a mode such as \"deliver\"");
+    const std::string mode = TextOf(step["autopilot"], "autopilot", "a mode such as \"deliver\"");
     float timeout = 600;
     if (step.contains("timeout"))
         timeout = static_cast<float>(
-            NumberIn(step["timeout"], 1e-3, 86400, "\"timeout\" takes a number of seconds up to 86400"));
+            NumberIn(step["timeout"], 1e-3, 86400, "timeout", "a number of seconds from 0.001 to 86400"));
     if (!autopilot) throw ScriptError("this build has no autopilot");
-    const std::string mode = step["autopilot"].get<std::string>();
     if (!autopilot(mode, timeout))
         throw ExpectFailed("the autopilot did not finish \"" + mode + "\" within " + std::to_string(timeout) +
                            " s");
 }
 
 void ScenarioRunner::Screenshot(const Json& step) {
-    if (!step["screenshot"].is_string())
-        throw ScriptError("\"screenshot\" takes a file name without extension");
-    std::string name = step["screenshot"].get<std::string>();
+    std::string name = TextOf(step["screenshot"], "screenshot", "a file name without extension");
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-        throw ScriptError("screenshot names are plain file names");
+        Expected("screenshot", "a plain file name without extension", step["screenshot"]);
     if (!screenshot) {
         engine_.log().Info("screenshot " + name + " skipped (no window)");
         return;
@@ -517,16 +534,16 @@ void ScenarioRunner::Screenshot(const Json& step) {
 
 void ScenarioRunner::DumpStep(const Json& step) {
     const Json& d = step["dump"];
-    if (!d.is_array()) throw ScriptError("\"dump\" takes a list of sources");
+    if (!d.is_array()) Expected("dump", "a list of sources", d);
     Json line = Json::object();
     line["step"] = stepIndex_;
     line["scene"] = engine_.currentSceneIndex();
     line["frame"] = engine_.time().frameCount;
     line["time"] = FloatToJson(static_cast<float>(engine_.time().time));
-    for (const Json& s : d) {
-        if (!s.is_string()) throw ScriptError("\"dump\" sources are strings");
-        line[s.get<std::string>()] = Dump(s.get<std::string>());
-        if (s.get<std::string>() == "log") engine_.log().TakeCaptured();
+    for (size_t i = 0; i < d.size(); ++i) {
+        const std::string& source = TextOf(d[i], "dump." + std::to_string(i), "a source name");
+        line[source] = Dump(source);
+        if (source == "log") engine_.log().TakeCaptured();
     }
     out_ << line.dump() << "\n";
     out_.flush();
@@ -534,12 +551,16 @@ void ScenarioRunner::DumpStep(const Json& step) {
 
 void ScenarioRunner::Expect(const Json& step) {
     const Json& e = step["expect"];
-    if (!e.is_object()) throw ScriptError("\"expect\" takes an object of dotted paths and values");
+    if (!e.is_object()) Expected("expect", "an object of dotted paths and values", e);
     double tolerance = kDefaultTolerance;
     if (step.contains("tolerance"))
-        tolerance = NumberIn(step["tolerance"], 0, 1e9, "\"tolerance\" takes a non-negative number");
+        tolerance = NumberIn(step["tolerance"], 0, 1e9, "tolerance", "a number from 0 to 1000000000");
     for (auto it = e.begin(); it != e.end(); ++it) {
         std::vector<std::string> parts = Split(it.key(), '.');
+        // The store holds integers and strings only: expecting anything else of a key is the script's
+        // mistake, not a failed expectation.
+        if (parts[0] == "prefs" && parts.size() == 2 && !it->is_number() && !it->is_string())
+            Expected(it.key(), "a number or a string", *it);
         Json cur = Dump(parts[0]);
         std::string walked = parts[0];
         bool unwrittenPref = false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -224,14 +226,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{R"({"steps": [{"load": 2}, {"press": "Counter"}]})",
                   "'Counter' has no Button, Toggle or InputButton to press"},
         BadScript{R"({"steps": [{"load": 2}, {"type": "Counter", "text": "x"}]})", "is not a text input"},
-        BadScript{R"({"steps": [{"load": 2}, {"drag": "HUD/DragPad"}]})", "\"drag\" needs a \"delta\""},
-        BadScript{R"({"steps": [{"load": 2}, {"release": "left"}]})", "\"release\" takes a pointer button"},
+        BadScript{R"({"steps": [{"load": 2}, {"drag": "HUD/DragPad"}]})",
+                  "step 1 (drag): delta: expected [x, y] in pixels, y upward, got null"},
+        BadScript{R"({"steps": [{"load": 2}, {"release": "left"}]})",
+                  "step 1 (release): expected a pointer button: 0, 1 or 2, got \"left\""},
         BadScript{R"({"steps": [{"dump": ["weather"]}]})", "unknown dump source 'weather'"},
-        BadScript{R"({"steps": [{"settle": "soon"}]})", "\"settle\" takes the most seconds of real time"},
-        BadScript{R"({"steps": [{"settle": -1}]})", "\"settle\" takes the most seconds of real time"},
+        BadScript{
+            R"({"steps": [{"settle": "soon"}]})",
+            "step 0 (settle): expected the most seconds of real time to wait, from 0 to 600, got \"soon\""},
+        BadScript{R"({"steps": [{"settle": -1}]})",
+                  "step 0 (settle): expected the most seconds of real time"},
         BadScript{R"({"steps": [{"settle": 1e9}]})", "from 0 to 600"},
-        BadScript{R"({"dt": -1, "steps": []})", "\"dt\" must be"},
-        BadScript{R"([1, 2])", "a script is an object"}));
+        BadScript{R"({"dt": -1, "steps": []})",
+                  "script: dt: expected a number of seconds from 1e-06 to 1, got -1"},
+        BadScript{R"([1, 2])", "script: expected an object {\"dt\", \"seed\", \"steps\"}, got a list"}));
 
 // A step has exactly one kind, and only the keys its kind takes: a second kind was once dropped silently.
 TEST_F(ScenarioRunnerTest, AStepWithTwoKindsOrAForeignKeyIsAScriptError) {
@@ -328,15 +336,56 @@ TEST_F(ScenarioRunnerTest, EveryStepKindRefusesAValueOfTheWrongKind) {
     }
 }
 
+// Numbers a script gives are never reinterpreted: one outside what its key takes is a script error that
+// names the step, the key and what was expected.
 TEST_F(ScenarioRunnerTest, OutOfRangeNumbersAreScriptErrors) {
-    for (const char* step :
-         {R"({"frames": 100000000000})", R"({"frames": -1})", R"({"seconds": 1e300})",
-          R"({"load": 4294967296})", R"({"random": [4294967296]})", R"({"timescale": 1e9})",
-          R"({"axis": {"Horizontal": 1e300}})", R"({"release": 1e9})"}) {
-        SCOPED_TRACE(step);
-        EXPECT_EQ(Run(std::string(R"({"steps": [{"load": 1}, )") + step + "]}"), 2);
-        EXPECT_NE(error.find("step 1"), std::string::npos) << error;
+    struct Case {
+        const char* step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"frames": 100000000000})",
+         "step 1 (frames): expected an integer from 0 to 10000000, got 100000000000"},
+        {R"({"frames": 2147483648})",
+         "step 1 (frames): expected an integer from 0 to 10000000, got 2147483648"},
+        {R"({"frames": -1})", "step 1 (frames): expected an integer from 0 to 10000000, got -1"},
+        {R"({"frames": 1.5})", "step 1 (frames): expected an integer from 0 to 10000000, got 1.5"},
+        {R"({"seconds": 1e300})", "step 1 (seconds): expected a number of seconds from 0 to 10000000 frames"},
+        {R"({"load": 4294967297})", "step 1 (load): expected a scene index, got 4294967297"},
+        {R"({"load": -1})", "step 1 (load): expected a scene index, got -1"},
+        {R"({"random": [1, 4294967296]})",
+         "step 1 (random): random.1: expected a 32-bit integer, got 4294967296"},
+        {R"({"timescale": 1e9})", "step 1 (timescale): expected a number from 0 to 100, got 1000000000.0"},
+        {R"({"axis": {"Horizontal": 1e300}})",
+         "step 1 (axis): axis.Horizontal: expected a number, got 1e+300"},
+        {R"({"release": 1e9})", "step 1 (release): expected a pointer button: 0, 1 or 2, got 1000000000.0"},
+        {R"({"prefs": {"Dolar": 18446744073709551615}})",
+         "step 1 (prefs): prefs.Dolar: expected a 32-bit integer, got 18446744073709551615"},
+        {R"({"prefs": {"Dolar": [1000]}})",
+         "step 1 (prefs): prefs.Dolar: expected an integer or a string, got a list"},
+        {R"({"expect": {"prefs.Dolar": [1000]}})",
+         "step 1 (expect): prefs.Dolar: expected a number or a string, got a list"},
+        {R"({"set": "Counter.step", "value": 18446744073709551615})",
+         "step 1 (set): Counter.step: integer out of the 32-bit range: 18446744073709551615"},
+        {R"({"call": "Counter.AddMany", "arg": 18446744073709551615})",
+         "step 1 (call): operation 'AddMany' takes an integer, got 18446744073709551615"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        EXPECT_EQ(Run(std::string(R"({"steps": [{"load": 1}, )") + c.step + "]}"), 2);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+    EXPECT_EQ(Run(R"({"dt": 1e-300, "steps": []})"), 2);
+    EXPECT_NE(error.find("script: dt: expected a number of seconds from 1e-06 to 1, got 1e-300"),
+              std::string::npos)
+        << error;
+    // A number no double holds stops the file's reading, with its place.
+    std::filesystem::path file = testing::TempDir() + "dt-" + std::to_string(::getpid()) + ".json";
+    std::ofstream(file) << R"({"dt": 1e400, "steps": []})";
+    ScenarioRunner r(*engine, out);
+    EXPECT_EQ(r.RunFile(file), 2);
+    EXPECT_NE(r.lastError().find(".json:1:12: number out of range: 1e400"), std::string::npos)
+        << r.lastError();
 }
 
 // The program itself: the same script twice gives byte-identical output.

@@ -55,6 +55,156 @@ size_t FirstBracketDeeperThan(std::string_view text, int depth) {
     return text.size();
 }
 
+// Walks text the parser has accepted alongside the document made from it, to find where one of its
+// nodes is written. Comments and white space are skipped; a key written twice leads to the value kept.
+class ValueFinder {
+public:
+    ValueFinder(std::string_view text, const Json* target) : text_(text), target_(target) {}
+
+    std::optional<size_t> Find(const Json& root) {
+        Value(&root, 0);
+        return found_;
+    }
+
+private:
+    void Skip() {
+        while (pos_ < text_.size()) {
+            char c = text_[pos_];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                ++pos_;
+            } else if (text_.compare(pos_, 2, "//") == 0) {
+                while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+            } else if (text_.compare(pos_, 2, "/*") == 0) {
+                size_t end = text_.find("*/", pos_ + 2);
+                pos_ = end == std::string_view::npos ? text_.size() : end + 2;
+            } else {
+                return;
+            }
+        }
+    }
+    // The string at pos_, unescaped well enough to compare with the document's keys; pos_ after it.
+    std::string String() {
+        std::string out;
+        for (++pos_; pos_ < text_.size() && text_[pos_] != '"'; ++pos_) {
+            if (text_[pos_] != '\\') {
+                out += text_[pos_];
+                continue;
+            }
+            if (++pos_ >= text_.size()) break;
+            switch (char e = text_[pos_]) {
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'u': {
+                    // \uXXXX as UTF-8; surrogate pairs are joined.
+                    auto hex = [&](size_t at) {
+                        unsigned long v = 0;
+                        for (size_t i = at; i < at + 4 && i < text_.size(); ++i) {
+                            char h = text_[i];
+                            v = v * 16 + (h >= 'a' ? h - 'a' + 10 : h >= 'A' ? h - 'A' + 10 : h - '0');
+                        }
+                        return v;
+                    };
+                    if (pos_ + 4 >= text_.size()) return out;
+                    unsigned long cp = hex(pos_ + 1);
+                    pos_ += 4;
+                    if (cp >= 0xD800 && cp < 0xDC00 && text_.compare(pos_ + 1, 2, "\\u") == 0 &&
+                        pos_ + 6 < text_.size()) {
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (hex(pos_ + 3) - 0xDC00);
+                        pos_ += 6;
+                    }
+                    if (cp < 0x80) {
+                        out += char(cp);
+                    } else if (cp < 0x800) {
+                        out += char(0xC0 | (cp >> 6));
+                        out += char(0x80 | (cp & 0x3F));
+                    } else if (cp < 0x10000) {
+                        out += char(0xE0 | (cp >> 12));
+                        out += char(0x80 | ((cp >> 6) & 0x3F));
+                        out += char(0x80 | (cp & 0x3F));
+                    } else {
+                        out += char(0xF0 | (cp >> 18));
+                        out += char(0x80 | ((cp >> 12) & 0x3F));
+                        out += char(0x80 | ((cp >> 6) & 0x3F));
+                        out += char(0x80 | (cp & 0x3F));
+                    }
+                    break;
+                }
+                default:
+                    out += e;
+            }
+        }
+        ++pos_;
+        return out;
+    }
+    // The value at pos_ (after white space), which is `node` when node is not null; pos_ after it.
+    void Value(const Json* node, int depth) {
+        Skip();
+        if (found_ || pos_ >= text_.size() || depth > 1000) return;
+        if (node && node == target_) {
+            found_ = pos_;
+            return;
+        }
+        char c = text_[pos_];
+        if (c == '{') {
+            ++pos_;
+            for (Skip(); pos_ < text_.size() && text_[pos_] != '}' && !found_; Skip()) {
+                if (text_[pos_] == ',') {
+                    ++pos_;
+                    continue;
+                }
+                std::string key = text_[pos_] == '"' ? String() : std::string();
+                Skip();
+                if (pos_ < text_.size() && text_[pos_] == ':') ++pos_;
+                const Json* child = nullptr;
+                if (node && node->is_object()) {
+                    auto it = node->find(key);
+                    if (it != node->end()) child = &*it;
+                }
+                Value(child, depth + 1);
+            }
+            ++pos_;
+        } else if (c == '[') {
+            ++pos_;
+            size_t index = 0;
+            for (Skip(); pos_ < text_.size() && text_[pos_] != ']' && !found_; Skip()) {
+                if (text_[pos_] == ',') {
+                    ++pos_;
+                    continue;
+                }
+                const Json* child =
+                    node && node->is_array() && index < node->size() ? &(*node)[index] : nullptr;
+                ++index;
+                Value(child, depth + 1);
+            }
+            ++pos_;
+        } else if (c == '"') {
+            String();
+        } else {
+            while (pos_ < text_.size() &&
+                   std::string_view(",]} \t\r\n/").find(text_[pos_]) == std::string_view::npos)
+                ++pos_;
+        }
+    }
+
+    std::string_view text_;
+    const Json* target_;
+    size_t pos_ = 0;
+    std::optional<size_t> found_;
+};
+
 // Builds the document from the parser's events, refusing to open a level beyond the limit and keeping
 // the position and words of the first error.
 class DomBuilder : public nlohmann::json_sax<Json> {
@@ -159,6 +309,24 @@ Json ReadJsonFile(const std::filesystem::path& file, const JsonLimits& limits) {
     if (!ReadTextFile(file, text, why, limits.maxBytes))
         throw DataError(file.string() + ": cannot be read (" + why + ")");
     return ParseJsonText(text, file.string(), limits);
+}
+
+std::string JsonValuePosition(std::string_view text, const Json& root, const Json* value) {
+    std::optional<size_t> at = ValueFinder(text, value).Find(root);
+    return at ? LineColumn(text, *at) : std::string();
+}
+
+std::optional<int64_t> JsonIntegerIn(const Json& j, int64_t min, int64_t max) {
+    if (j.is_number_unsigned()) {
+        uint64_t u = j.get<uint64_t>();
+        if (max < 0 || u > static_cast<uint64_t>(max)) return std::nullopt;
+        return static_cast<int64_t>(u) >= min ? std::optional<int64_t>(static_cast<int64_t>(u))
+                                              : std::nullopt;
+    }
+    if (!j.is_number_integer()) return std::nullopt;
+    int64_t v = j.get<int64_t>();
+    if (v < min || v > max) return std::nullopt;
+    return v;
 }
 
 std::string JsonKindName(const Json& j) {

@@ -14,8 +14,10 @@
 // no document nests deeper than `maxDepth`, so the recursive walks of scene building, comparisons and
 // dumps cannot overflow the stack.
 
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +48,16 @@ struct JsonLimits {
 Json ReadJsonFile(const std::filesystem::path& file, const JsonLimits& limits = {});
 // Parses text already in memory; `where` names it in messages (usually a file name).
 Json ParseJsonText(std::string_view text, const std::string& where, const JsonLimits& limits = {});
+
+// Where `value`, a node of `root` (the document parsed from `text`), is written in `text`: "LINE:COLUMN"
+// of its first character, for messages about a value that was read well but is wrong ("file:12:9:
+// field 'count': ..."). Empty when `value` is not a node of `root`. Walks the text, so call it for a
+// message, not on every read.
+std::string JsonValuePosition(std::string_view text, const Json& root, const Json* value);
+
+// The value of `j` when it is an integer from `min` to `max`; nullopt for anything else. An unsigned
+// integer above the signed range (18446744073709551615) is out of range, never read back as -1.
+std::optional<int64_t> JsonIntegerIn(const Json& j, int64_t min, int64_t max);
 
 // The one wording for the kind of a value in messages ("expected a string, got an integer"): "null",
 // "a boolean", "an integer", "a number" (with a fraction or exponent), "a string", "a list", "an object".

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TextFile.h"
 
 namespace th {
 
@@ -16,6 +17,16 @@ const std::set<std::string> kEntityKeys = {"name",     "tag",   "layer",      "a
 const std::set<std::string> kInstanceKeys = {"template", "name",     "tag",   "layer",  "active",
                                              "position", "rotation", "scale", "comment"};
 
+// A problem found while building, at the value `at` it is about. `placedBy` is set when the problem is a
+// broken template that this value places: the message is then the template's own (its file and line
+// first), and `placedBy` says what placed it.
+struct BuildError : DataError {
+    BuildError(const Json& value, const std::string& what, std::string placer = {})
+        : DataError(what), at(&value), placedBy(std::move(placer)) {}
+    const Json* at;
+    std::string placedBy;
+};
+
 struct PendingFields {
     Component* component;
     const Json* json;
@@ -23,60 +34,66 @@ struct PendingFields {
     Entity* root;  // references resolve from here; nullptr: from the scene root
 };
 
+std::string Under(const Entity* parent) {
+    return parent ? parent->Path() : std::string("<root>");
+}
+
 // Builds entities from JSON into a scene. Fields are set only once every entity exists, so references
-// may point forward in the file.
+// may point forward in the file. Every problem is a BuildError at the value it is about; the library
+// turns that into the file and line the value is written at.
 class Builder : public RefResolver {
 public:
-    Builder(SceneLibrary& lib, Scene& scene, std::string file)
-        : lib_(lib), scene_(scene), file_(std::move(file)) {}
+    Builder(SceneLibrary& lib, Scene& scene) : lib_(lib), scene_(scene) {}
 
     // `templateRoot`: this entity is the root of a template copy, so references below it resolve from it.
     Entity& Build(const Json& j, Entity* parent, Entity* root, bool templateRoot, int depth) {
-        if (depth > 64) throw DataError(file_ + ": entities nested deeper than 64 levels");
-        if (!j.is_object()) throw DataError(file_ + ": an entity must be an object, got " + JsonKindName(j));
+        if (depth > 64) throw BuildError(j, "entities nested deeper than 64 levels");
+        if (!j.is_object()) throw BuildError(j, "an entity must be an object, got " + JsonKindName(j));
         if (j.contains("template")) return BuildInstance(j, parent, depth);
 
         auto named = j.find("name");
         if (named == j.end() || !named->is_string() || named->get_ref<const std::string&>().empty())
-            throw DataError(file_ + ": entity under '" + (parent ? parent->Path() : std::string("<root>")) +
-                            "' needs a non-empty \"name\"");
+            throw BuildError(named == j.end() ? j : *named,
+                             "entity under '" + Under(parent) + "' needs a non-empty \"name\"");
         if (created_.size() >= kMaxEntitiesPerBuild)
-            throw DataError(file_ + ": more than " + std::to_string(kMaxEntitiesPerBuild) +
-                            " entities (copies of templates included)");
+            throw BuildError(j, "more than " + std::to_string(kMaxEntitiesPerBuild) +
+                                    " entities (copies of templates included)");
         Entity& e = scene_.CreateEntity(named->get<std::string>(), parent);
         created_.push_back(&e);
         if (templateRoot) root = &e;
-        std::string where = file_ + ": entity '" + e.Path() + "'";
+        std::string where = "entity '" + e.Path() + "'";
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (!kEntityKeys.count(it.key())) throw DataError(where + ": unknown key \"" + it.key() + "\"");
+            if (!kEntityKeys.count(it.key()))
+                throw BuildError(it.value(), where + ": unknown key \"" + OutsideText(it.key(), 80) + "\"");
         ApplyEntityKeys(e, j, where);
         Entity* fieldRoot = root;
-        if (j.contains("components")) {
-            const Json& comps = j["components"];
-            if (!comps.is_array()) throw DataError(where + ": \"components\" must be a list");
-            for (const Json& cj : comps) {
-                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-                    throw DataError(where + ": each component needs a \"type\" string");
-                std::string typeName = cj["type"].get<std::string>();
-                const TypeInfo* type = scene_.engine().types().Find(typeName);
-                if (!type) throw DataError(where + ": unknown component type '" + typeName + "'");
+        if (auto comps = j.find("components"); comps != j.end()) {
+            if (!comps->is_array()) throw BuildError(*comps, where + ": \"components\" must be a list");
+            for (const Json& cj : *comps) {
+                auto type = cj.is_object() ? cj.find("type") : cj.end();
+                if (!cj.is_object() || type == cj.end() || !type->is_string())
+                    throw BuildError(cj, where + ": each component needs a \"type\" string");
+                const std::string& typeName = type->get_ref<const std::string&>();
+                const TypeInfo* info = scene_.engine().types().Find(typeName);
+                if (!info)
+                    throw BuildError(*type,
+                                     where + ": unknown component type '" + OutsideText(typeName, 80) + "'");
                 if (pending_.size() >= kMaxComponentsPerBuild)
-                    throw DataError(where + ": more than " + std::to_string(kMaxComponentsPerBuild) +
-                                    " components in the file (copies of templates included)");
-                Component& c = scene_.AddComponentDeferred(e, *type);
-                if (cj.contains("enabled")) {
-                    if (!cj["enabled"].is_boolean())
-                        throw DataError(where + ": component '" + typeName +
-                                        "': \"enabled\" must be true or false");
-                    c.SetEnabled(cj["enabled"].get<bool>());
+                    throw BuildError(cj, where + ": more than " + std::to_string(kMaxComponentsPerBuild) +
+                                             " components in the file (copies of templates included)");
+                Component& c = scene_.AddComponentDeferred(e, *info);
+                if (auto enabled = cj.find("enabled"); enabled != cj.end()) {
+                    if (!enabled->is_boolean())
+                        throw BuildError(*enabled, where + ": component '" + typeName +
+                                                       "': \"enabled\" must be true or false");
+                    c.SetEnabled(enabled->get<bool>());
                 }
                 pending_.push_back({&c, &cj, where + ": component '" + typeName + "'", fieldRoot});
             }
         }
-        if (j.contains("children")) {
-            const Json& kids = j["children"];
-            if (!kids.is_array()) throw DataError(where + ": \"children\" must be a list");
-            for (const Json& k : kids) Build(k, &e, root, false, depth + 1);
+        if (auto kids = j.find("children"); kids != j.end()) {
+            if (!kids->is_array()) throw BuildError(*kids, where + ": \"children\" must be a list");
+            for (const Json& k : *kids) Build(k, &e, root, false, depth + 1);
         }
         return e;
     }
@@ -88,20 +105,25 @@ public:
                 const std::string& key = it.key();
                 if (key == "type" || key == "enabled" || key == "comment") continue;
                 const FieldInfo* f = p.component->type().FindField(key);
-                if (!f) throw DataError(p.where + ": unknown field '" + key + "'");
+                if (!f)
+                    throw BuildError(it.value(), p.where + ": unknown field '" + OutsideText(key, 80) + "'");
                 if (!f->sceneSettable)
-                    throw DataError(p.where + ": field '" + key +
-                                    "' is internal state; scenes cannot set it");
+                    throw BuildError(it.value(), p.where + ": field '" + key +
+                                                     "' is internal state; scenes cannot set it");
                 try {
                     f->set(*p.component, it.value(), *this);
+                } catch (const TemplateError& e) {
+                    // The template is what is wrong: its own place comes first.
+                    throw BuildError(it.value(), e.what(), p.where + ": field '" + key + "'");
                 } catch (const DataError& e) {
-                    throw DataError(p.where + ": field '" + key + "': " + e.what());
+                    throw BuildError(it.value(), p.where + ": field '" + key + "': " + e.what());
                 } catch (const Json::exception& e) {
-                    throw DataError(p.where + ": field '" + key + "': " + e.what());
+                    throw BuildError(it.value(), p.where + ": field '" + key + "': " + OutsideText(e.what()));
                 }
             }
             if (const auto& rule = p.component->type().contentRule)
-                if (std::string why = rule(*p.component); !why.empty()) throw DataError(p.where + ": " + why);
+                if (std::string why = rule(*p.component); !why.empty())
+                    throw BuildError(*p.json, p.where + ": " + why);
         }
         pending_.clear();
     }
@@ -111,7 +133,7 @@ public:
             currentRoot_ ? currentRoot_->FindChild(path) : (path.empty() ? nullptr : scene_.Find(path));
         if (!e || !e->IsAlive())
             throw DataError(
-                "no entity at path '" + path + "'" +
+                "no entity at path '" + OutsideText(path, 200) + "'" +
                 (currentRoot_ ? " below template root '" + currentRoot_->name() + "'" : std::string()));
         return *e;
     }
@@ -126,76 +148,77 @@ public:
             }
             void CheckTemplate(const std::string&) override {}
         } none;
+        const Json* at = &j;
         try {
-            if (j.contains("tag")) {
-                if (!j["tag"].is_string()) throw DataError("\"tag\" must be a string");
-                e.SetTag(j["tag"].get<std::string>());
+            if (auto tag = j.find("tag"); tag != j.end()) {
+                at = &*tag;
+                if (!tag->is_string()) throw DataError("\"tag\" must be a string");
+                e.SetTag(tag->get<std::string>());
             }
-            if (j.contains("layer")) {
-                const Json& l = j["layer"];
+            if (auto l = j.find("layer"); l != j.end()) {
+                at = &*l;
                 std::optional<int> layer;
-                if (l.is_string()) layer = LayerFromName(l.get<std::string>());
-                if (l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() < 32)
-                    layer = l.get<int>();
+                if (l->is_string()) layer = LayerFromName(l->get<std::string>());
+                if (auto n = JsonIntegerIn(*l, 0, 31)) layer = static_cast<int>(*n);
                 if (!layer) throw DataError("\"layer\" must be a layer name or a number from 0 to 31");
                 e.SetLayer(*layer);
             }
-            if (j.contains("position")) {
-                Vec3 p;
-                FieldTraits<Vec3>::FromJson(p, j["position"], none);
-                e.transform().SetLocalPosition(p);
+            if (auto p = j.find("position"); p != j.end()) {
+                at = &*p;
+                Vec3 v;
+                FieldTraits<Vec3>::FromJson(v, *p, none);
+                e.transform().SetLocalPosition(v);
             }
-            if (j.contains("rotation")) {
+            if (auto r = j.find("rotation"); r != j.end()) {
+                at = &*r;
                 Quat q;
-                FieldTraits<Quat>::FromJson(q, j["rotation"], none);
+                FieldTraits<Quat>::FromJson(q, *r, none);
                 e.transform().SetLocalRotation(q);
             }
-            if (j.contains("scale")) {
-                Vec3 s;
-                FieldTraits<Vec3>::FromJson(s, j["scale"], none);
-                e.transform().SetLocalScale(s);
+            if (auto sc = j.find("scale"); sc != j.end()) {
+                at = &*sc;
+                Vec3 v;
+                FieldTraits<Vec3>::FromJson(v, *sc, none);
+                e.transform().SetLocalScale(v);
             }
-            if (j.contains("active")) {
-                if (!j["active"].is_boolean()) throw DataError("\"active\" must be true or false");
-                e.SetActive(j["active"].get<bool>());
+            if (auto a = j.find("active"); a != j.end()) {
+                at = &*a;
+                if (!a->is_boolean()) throw DataError("\"active\" must be true or false");
+                e.SetActive(a->get<bool>());
             }
         } catch (const DataError& err) {
-            throw DataError(where + ": " + err.what());
+            throw BuildError(*at, where + ": " + err.what());
         }
     }
 
 private:
     Entity& BuildInstance(const Json& j, Entity* parent, int depth) {
-        std::string where =
-            file_ + ": template copy under '" + (parent ? parent->Path() : std::string("<root>")) + "'";
-        if (!j["template"].is_string()) throw DataError(where + ": \"template\" must be a template name");
-        std::string name = j["template"].get<std::string>();
+        std::string where = "template copy under '" + Under(parent) + "'";
+        const Json& named = *j.find("template");
+        if (!named.is_string()) throw BuildError(named, where + ": \"template\" must be a template name");
+        const std::string& name = named.get_ref<const std::string&>();
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (!kInstanceKeys.count(it.key())) throw DataError(where + ": unknown key \"" + it.key() + "\"");
+            if (!kInstanceKeys.count(it.key()))
+                throw BuildError(it.value(), where + ": unknown key \"" + OutsideText(it.key(), 80) + "\"");
         try {
             lib_.ValidateTemplate(name);
+        } catch (const TemplateError& e) {
+            throw BuildError(named, e.what(), where);
         } catch (const DataError& e) {
-            throw DataError(where + ": " + e.what());
+            throw BuildError(named, where + ": " + e.what());
         }
-        const Json& tj = lib_ParseTemplate(name);
-        std::string saved = file_;
-        file_ = "template '" + name + "'";
-        Entity& e = Build(tj, parent, nullptr, true, depth + 1);
-        file_ = saved;
-        ApplyEntityKeys(e, j, file_ + ": entity '" + e.Path() + "'");
-        if (j.contains("name")) {
-            if (!j["name"].is_string() || j["name"].get<std::string>().empty())
-                throw DataError(where + ": \"name\" must be a non-empty string");
-            e.SetName(j["name"].get<std::string>());
+        Entity& e = Build(templateSource(name), parent, nullptr, true, depth + 1);
+        ApplyEntityKeys(e, j, "entity '" + e.Path() + "'");
+        if (auto rename = j.find("name"); rename != j.end()) {
+            if (!rename->is_string() || rename->get_ref<const std::string&>().empty())
+                throw BuildError(*rename, where + ": \"name\" must be a non-empty string");
+            e.SetName(rename->get<std::string>());
         }
         return e;
     }
 
-    const Json& lib_ParseTemplate(const std::string& name);
-
     SceneLibrary& lib_;
     Scene& scene_;
-    std::string file_;
     std::vector<PendingFields> pending_;
     std::vector<Entity*> created_;
     Entity* currentRoot_ = nullptr;
@@ -203,10 +226,6 @@ private:
 public:
     std::function<const Json&(const std::string&)> templateSource;
 };
-
-const Json& Builder::lib_ParseTemplate(const std::string& name) {
-    return templateSource(name);
-}
 
 }  // namespace
 
@@ -252,44 +271,72 @@ std::filesystem::path SceneLibrary::SceneFile(int index) {
 
 const Json& SceneLibrary::TemplateJson(const std::string& name) {
     auto it = templates_.find(name);
-    if (it != templates_.end()) return it->second;
+    if (it != templates_.end()) return it->second.json;
     // Template names are plain names: no path may lead out of the template folder.
     bool plain = !name.empty() && name.find("..") == std::string::npos &&
                  name.find('\\') == std::string::npos && name.front() != '/';
-    if (!plain) throw DataError("'" + name + "' is not a valid template name");
+    if (!plain) throw DataError("'" + OutsideText(name, 80) + "' is not a valid template name");
     RequireAssetDir();
     auto file = assetDir_ / "templates" / (name + ".json");
     if (!std::filesystem::exists(file))
-        throw DataError("no template named '" + name + "' (" + file.string() + ")");
-    Json j = ReadJsonFile(file);
-    if (!j.is_object() || !j.contains("entity") || !j["entity"].is_object())
-        throw DataError(file.string() + ": expected {\"entity\": {...}}");
-    return templates_.emplace(name, std::move(j)).first->second;
+        throw DataError("no template named '" + OutsideText(name, 80) + "' (" + file.string() + ")");
+    SourceFile source = ReadSource(file);
+    if (!source.json.is_object() || !source.json.contains("entity") || !source.json["entity"].is_object())
+        throw TemplateError(file.string() + ": expected {\"entity\": {...}}");
+    return templates_.emplace(name, std::move(source)).first->second.json;
+}
+
+SceneLibrary::SourceFile SceneLibrary::ReadSource(const std::filesystem::path& file) {
+    SourceFile source;
+    source.file = file;
+    std::string why;
+    if (!ReadTextFile(file, source.text, why))
+        throw DataError(file.string() + ": cannot be read (" + why + ")");
+    source.json = ParseJsonText(source.text, file.string());
+    return source;
+}
+
+std::string SceneLibrary::Locate(const std::exception& error, const SourceFile* scene) const {
+    const auto* build = dynamic_cast<const BuildError*>(&error);
+    if (!build) return error.what();
+    // The file the value is written in: the scene's, or a template's (a copy's entities come from it).
+    auto where = [&]() -> std::string {
+        if (scene)
+            if (std::string at = JsonValuePosition(scene->text, scene->json, build->at); !at.empty())
+                return scene->file.string() + ":" + at;
+        for (const auto& [name, t] : templates_)
+            if (std::string at = JsonValuePosition(t.text, t.json, build->at); !at.empty())
+                return t.file.string() + ":" + at;
+        return scene ? scene->file.string() : std::string("?");
+    };
+    if (!build->placedBy.empty())
+        return std::string(build->what()) + " (placed by " + where() + ": " + build->placedBy + ")";
+    return where() + ": " + build->what();
 }
 
 void SceneLibrary::ValidateTemplate(const std::string& name) {
     auto v = templateVerdicts_.find(name);
     if (v != templateVerdicts_.end()) {
-        if (!v->second.empty()) throw DataError(v->second);
+        if (!v->second.empty()) throw TemplateError(v->second);
         return;
     }
     if (std::find(validating_.begin(), validating_.end(), name) != validating_.end())
-        throw DataError("template '" + name + "' contains a copy of itself");
+        throw TemplateError("template '" + name + "' contains a copy of itself");
     validating_.push_back(name);
     std::string verdict;
     try {
         const Json& tj = TemplateJson(name);
         Scene scratch(engine_, -1, "check");
-        Builder b(*this, scratch, "template '" + name + "'");
+        Builder b(*this, scratch);
         b.templateSource = [this](const std::string& n) -> const Json& { return TemplateJson(n)["entity"]; };
         b.Build(tj["entity"], nullptr, nullptr, true, 0);
         b.ApplyFields();
     } catch (const DataError& e) {
-        verdict = e.what();
+        verdict = Locate(e, nullptr);
     }
     validating_.pop_back();
     templateVerdicts_[name] = verdict;
-    if (!verdict.empty()) throw DataError(verdict);
+    if (!verdict.empty()) throw TemplateError(verdict);
 }
 
 std::string SceneLibrary::TemplateEntityName(const TemplateRef& templ) {
@@ -310,7 +357,7 @@ Entity& SceneLibrary::Instantiate(Scene& scene, const TemplateRef& templ, const 
                                   const Quat* rotation) {
     try {
         ValidateTemplate(templ.name);
-        Builder b(*this, scene, "template '" + templ.name + "'");
+        Builder b(*this, scene);
         b.templateSource = [this](const std::string& n) -> const Json& { return TemplateJson(n)["entity"]; };
         Entity& root = b.Build(TemplateJson(templ.name)["entity"], nullptr, nullptr, true, 0);
         b.ApplyFields();
@@ -319,35 +366,36 @@ Entity& SceneLibrary::Instantiate(Scene& scene, const TemplateRef& templ, const 
         scene.Activate(b.created());
         return root;
     } catch (const DataError& e) {
-        engine_.log().Error(std::string("cannot copy template: ") + e.what());
+        engine_.log().Error("cannot copy template: " + Locate(e, nullptr));
         Entity& empty = scene.CreateEntity(templ.name.empty() ? "missing template" : templ.name);
         return empty;
     }
 }
 
-std::vector<Entity*> SceneLibrary::BuildInto(Scene& scene, const std::filesystem::path& file) {
-    Json j = ReadJsonFile(file);
-    std::string fname = file.string();
+std::vector<Entity*> SceneLibrary::BuildSceneFile(Scene& scene, const std::filesystem::path& file) {
+    SourceFile source = ReadSource(file);
+    const Json& j = source.json;
     if (!j.is_object() || !j.contains("entities") || !j["entities"].is_array())
-        throw DataError(fname + ": expected {\"entities\": [...]}");
-    Builder b(*this, scene, fname);
+        throw DataError(file.string() + ": expected {\"entities\": [...]}");
+    Builder b(*this, scene);
     b.templateSource = [this](const std::string& n) -> const Json& { return TemplateJson(n)["entity"]; };
-    for (const Json& ej : j["entities"]) b.Build(ej, nullptr, nullptr, false, 0);
-    b.ApplyFields();
+    try {
+        for (const Json& ej : j["entities"]) b.Build(ej, nullptr, nullptr, false, 0);
+        b.ApplyFields();
+    } catch (const DataError& e) {
+        throw DataError(Locate(e, &source));
+    }
     return b.created();
+}
+
+std::vector<Entity*> SceneLibrary::BuildInto(Scene& scene, const std::filesystem::path& file) {
+    return BuildSceneFile(scene, file);
 }
 
 void SceneLibrary::BuildScratch(const std::filesystem::path& file,
                                 const std::function<void(Scene&)>& inspect) {
-    Json j = ReadJsonFile(file);
-    std::string fname = file.string();
-    if (!j.is_object() || !j.contains("entities") || !j["entities"].is_array())
-        throw DataError(fname + ": expected {\"entities\": [...]}");
     Scene scratch(engine_, -1, "check");
-    Builder b(*this, scratch, fname);
-    b.templateSource = [this](const std::string& n) -> const Json& { return TemplateJson(n)["entity"]; };
-    for (const Json& ej : j["entities"]) b.Build(ej, nullptr, nullptr, false, 0);
-    b.ApplyFields();
+    BuildSceneFile(scratch, file);
     if (inspect) inspect(scratch);
 }
 

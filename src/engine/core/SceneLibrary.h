@@ -34,6 +34,12 @@ class Entity;
 inline constexpr size_t kMaxEntitiesPerBuild = 20000;
 inline constexpr size_t kMaxComponentsPerBuild = 50000;
 
+// A template that cannot be used; the message starts with the template's file and line.
+class TemplateError : public DataError {
+public:
+    using DataError::DataError;
+};
+
 class SceneLibrary {
 public:
     SceneLibrary(Engine& engine, std::filesystem::path assetDir);
@@ -55,7 +61,7 @@ public:
     // The name a copy of the template gets (its root entity's name), without making a copy. A template
     // that cannot be read gives its own name, as its empty stand-in copy does.
     std::string TemplateEntityName(const TemplateRef& templ);
-    // Validates a template fully (once; the verdict is cached). Throws DataError.
+    // Validates a template fully (once; the verdict is cached). Throws TemplateError.
     void ValidateTemplate(const std::string& name);
     // Validates every scene of the build table and every template, and checks each scene against the
     // scene rules of its component types (CheckSceneRules); returns the problems found.
@@ -67,6 +73,17 @@ public:
     std::vector<std::string> CheckSceneRules(const std::filesystem::path& file);
 
 private:
+    // A file's text beside the document read from it, so that messages can say where a value is.
+    struct SourceFile {
+        std::filesystem::path file;
+        std::string text;
+        Json json;
+    };
+    static SourceFile ReadSource(const std::filesystem::path& file);
+    // The message of a problem found while building, with the file and line of the value it is about
+    // (in `scene`, or in a template).
+    std::string Locate(const std::exception& error, const SourceFile* scene) const;
+    std::vector<Entity*> BuildSceneFile(Scene& scene, const std::filesystem::path& file);
     const Json& TemplateJson(const std::string& name);
     // Builds `file` into a scratch scene without waking it and hands the scene to `inspect`.
     void BuildScratch(const std::filesystem::path& file, const std::function<void(Scene&)>& inspect);
@@ -77,7 +94,7 @@ private:
     Engine& engine_;
     std::filesystem::path assetDir_;
     std::optional<std::vector<std::filesystem::path>> build_;
-    std::map<std::string, Json> templates_;
+    std::map<std::string, SourceFile> templates_;
     std::map<std::string, std::string> templateVerdicts_;  // "" = valid
     std::vector<std::string> validating_;                  // guards against a template that contains itself
 };

@@ -63,17 +63,16 @@ void CheckFieldBounds(const Json& j, const FieldBounds& bounds) {
 
 void FieldTraits<int32_t>::FromJson(int32_t& v, const Json& j, RefResolver&) {
     if (!j.is_number_integer()) throw DataError("expected an integer, got " + JsonKindName(j));
-    int64_t x = j.get<int64_t>();
-    if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
-        throw DataError("integer out of the 32-bit range: " + std::to_string(x));
-    v = static_cast<int32_t>(x);
+    auto x = JsonIntegerIn(j, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    if (!x) throw DataError("integer out of the 32-bit range: " + j.dump());
+    v = static_cast<int32_t>(*x);
 }
 
 void FieldTraits<uint32_t>::FromJson(uint32_t& v, const Json& j, RefResolver&) {
     if (j.is_number_integer()) {
-        int64_t x = j.get<int64_t>();
-        if (x < 0 || x > 0xFFFFFFFFll) throw DataError("mask out of the 32-bit range: " + std::to_string(x));
-        v = static_cast<uint32_t>(x);
+        auto x = JsonIntegerIn(j, 0, 0xFFFFFFFFll);
+        if (!x) throw DataError("mask out of the 32-bit range: " + j.dump());
+        v = static_cast<uint32_t>(*x);
         return;
     }
     if (!j.is_array())
@@ -82,8 +81,10 @@ void FieldTraits<uint32_t>::FromJson(uint32_t& v, const Json& j, RefResolver&) {
     for (const Json& e : j) {
         std::optional<int> layer;
         if (e.is_string()) layer = LayerFromName(e.get<std::string>());
-        if (e.is_number_integer() && e.get<int64_t>() >= 0 && e.get<int64_t>() < 32) layer = e.get<int>();
-        if (!layer) throw DataError("unknown layer in mask: " + e.dump());
+        if (auto n = JsonIntegerIn(e, 0, 31)) layer = static_cast<int>(*n);
+        if (!layer)
+            throw DataError("unknown layer in mask: " +
+                            (e.is_string() || e.is_number() ? OutsideText(e.dump(), 80) : JsonKindName(e)));
         m |= 1u << *layer;
     }
     v = m;
@@ -92,7 +93,7 @@ void FieldTraits<uint32_t>::FromJson(uint32_t& v, const Json& j, RefResolver&) {
 int32_t ReadEnumValue(const Json& j, std::span<const EnumEntry> entries) {
     for (const auto& e : entries) {
         if (j.is_string() && j.get<std::string>() == e.name) return e.value;
-        if (j.is_number_integer() && j.get<int64_t>() == e.value) return e.value;
+        if (JsonIntegerIn(j, e.value, e.value)) return e.value;
     }
     std::string all;
     for (const auto& e : entries)
@@ -201,12 +202,10 @@ Json ConvertArg(const OperationInfo& op, const Json& arg) {
         case ArgKind::None:
             return nullptr;
         case ArgKind::Int:
-            if (!arg.is_number_integer()) break;
-            {
-                int64_t x = arg.get<int64_t>();
-                if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max()) break;
-            }
-            return arg;
+            if (auto x = JsonIntegerIn(arg, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()))
+                return Json(*x);
+            break;
         case ArgKind::Float:
             if (!arg.is_number()) break;
             return Json(JsonToFloat(arg, "a number"));
@@ -217,8 +216,9 @@ Json ConvertArg(const OperationInfo& op, const Json& arg) {
             if (!arg.is_string()) break;
             return arg;
     }
+    // A number is shown as given: "takes an integer, got 4294967296" says what a kind alone would not.
     throw DataError("operation '" + op.name + "' takes " + ArgKindName(op.arg) + ", got " +
-                    JsonKindName(arg));
+                    (arg.is_number() ? OutsideText(arg.dump(), 40) : JsonKindName(arg)));
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view n) const {

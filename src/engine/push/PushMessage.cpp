@@ -1,37 +1,12 @@
 #include "engine/push/PushMessage.h"
 
-#include <algorithm>
-#include <nlohmann/json.hpp>
+#include "engine/core/JsonReader.h"
 
 namespace th {
 
 namespace {
 
-// The deepest nesting of objects and arrays, strings skipped; stops counting past `limit`. The parser is
-// never handed a payload deeper than the message shape (two levels, or a little more under keys the
-// message ignores).
-int NestingDepth(std::string_view text, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit) return deepest;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
+// The message shape needs two levels; a sender's own keys may add a few.
 constexpr int kMaxDepth = 8;
 
 // A key from the payload as it may stand in a log line: control characters escaped, long ones cut.
@@ -61,18 +36,11 @@ std::optional<PushMessage> PushMessage::Parse(std::string_view topic, std::strin
         error = "longer than " + std::to_string(kMaxBytes) + " bytes";
         return std::nullopt;
     }
-    if (NestingDepth(payload, kMaxDepth) > kMaxDepth) {
-        error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
-        return std::nullopt;
-    }
-    nlohmann::json root;
+    Json root;
     try {
-        root = nlohmann::json::parse(payload);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = "not JSON (stopped at byte " + std::to_string(e.byte) + ")";
-        return std::nullopt;
-    } catch (const nlohmann::json::exception&) {
-        error = "not JSON";
+        root = ParseJsonText(payload, "payload", JsonLimits{kMaxDepth, kMaxBytes});
+    } catch (const DataError& e) {
+        error = std::string("not JSON: ") + e.what();
         return std::nullopt;
     }
     if (!root.is_object()) {

@@ -80,7 +80,7 @@ TEST_F(OperationCallTest, RefusalsNameTheOperationAndWhatWasPassed) {
          "takes a string; this call passes an integer (the event's value) or no argument"},
         {"Set", Json::array(), ArgKind::None,
          "\"arg\" must be an integer, a number, true or false, or a string"},
-        {"Set", 5000000000, ArgKind::None, "takes an integer, got an integer"},
+        {"Set", 5000000000, ArgKind::None, "takes an integer, got 5000000000"},
     };
     for (const auto& c : cases) {
         try {

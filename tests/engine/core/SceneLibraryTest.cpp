@@ -1,5 +1,6 @@
 // Scene files and templates: fields set before Awake, forward references, template copies, and broken
 // files rejected with their place.
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -64,7 +65,7 @@ TEST_F(SceneLibraryTest, AFileBuildingTooManyEntitiesOrComponentsIsRefused) {
              repeat(kMaxComponentsPerBuild + 1, R"({"type": "Quiet"})") + "]}]}",
          "entity 'E': more than 50000 components"},
     };
-    std::filesystem::path file = testing::TempDir() + "too_big.json";
+    std::filesystem::path file = testing::TempDir() + "too_big-" + std::to_string(::getpid()) + ".json";
     for (const Case& c : cases) {
         std::ofstream(file) << c.text;
         try {
@@ -103,15 +104,29 @@ TEST_P(BadSceneTest, IsRejectedWithItsPlaceAndTheCurrentSceneStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadSceneTest,
-    testing::Values(BadScene{"bad_type.json", "entity 'X': unknown component type 'Nope'"},
-                    BadScene{"bad_field.json", "entity 'X': component 'Probe': unknown field 'cuont'"},
-                    BadScene{"bad_value.json",
-                             "component 'Probe': field 'count': expected an integer, got a string"},
-                    BadScene{"bad_ref.json", "field 'target': no entity at path 'Nowhere'"},
-                    BadScene{"bad_state.json", "field 'updates' is internal state"},
-                    BadScene{"bad_json.json", "bad_json.json:3:"},
-                    BadScene{"bad_template.json", "no template named 'Ghost'"},
-                    BadScene{"bad_name.json", "entity under 'A' needs a non-empty \"name\""},
-                    BadScene{"missing.json", "missing.json: cannot be read"}));
+    testing::Values(
+        BadScene{"bad_type.json", "bad_type.json:1:53: entity 'X': unknown component type 'Nope'"},
+        BadScene{"bad_field.json",
+                 "bad_field.json:1:71: entity 'X': component 'Probe': unknown field 'cuont'"},
+        BadScene{
+            "bad_value.json",
+            "bad_value.json:1:71: entity 'X': component 'Probe': field 'count': expected an integer, got a "
+            "string"},
+        BadScene{"bad_ref.json", "field 'target': no entity at path 'Nowhere'"},
+        BadScene{"bad_state.json", "field 'updates' is internal state"},
+        BadScene{"bad_json.json", "bad_json.json:3:"},
+        BadScene{"bad_template.json", "no template named 'Ghost'"},
+        BadScene{"bad_name.json", "bad_name.json:1:51: entity under 'A' needs a non-empty \"name\""},
+        // A broken template is blamed on itself, and the scene that places it is named after it.
+        BadScene{"bad_template_use.json",
+                 "templates/Broken.json:2:55: entity 'Broken': component 'Probe': field 'count': expected an "
+                 "integer, got a string (placed by "},
+        BadScene{"bad_template_use.json", "bad_template_use.json:2:28: template copy under '<root>')"},
+        BadScene{"bad_template_field.json",
+                 "templates/Broken.json:2:55: entity 'Broken': component 'Probe': field 'count'"},
+        BadScene{"bad_template_field.json",
+                 "scenes/bad_template_field.json:2:62: entity 'Yard': "
+                 "component 'Probe': field 'spawn')"},
+        BadScene{"missing.json", "missing.json: cannot be read"}));
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -333,7 +334,8 @@ TEST_F(PhysicsWorldTest, TerrainValuesPastTheirBoundsAreRefusedAtLoad) {
         {R"("randomTreeCount": 1000000, "flatAreas": )" + list(50, "[1, 1, 1]"),
          "component 'Terrain': generating this terrain takes"},
     };
-    std::filesystem::path file = testing::TempDir() + "terrain_bounds.json";
+    std::filesystem::path file =
+        testing::TempDir() + "terrain_bounds-" + std::to_string(::getpid()) + ".json";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields.substr(0, 80));
         std::ofstream(file) << R"({"entities": [{"name": "Ground", "components": [{"type": "Terrain", )"
