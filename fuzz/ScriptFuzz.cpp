@@ -23,9 +23,15 @@ struct OutOfFrames : std::runtime_error {
     OutOfFrames() : std::runtime_error("the fuzz harness's frame budget is spent") {}
 };
 
+// An error in a library's own words rather than the runner's: what follows "step N (kind): " (or the
+// file's place) begins as a standard or JSON library exception's text does. Quoted script text comes
+// later in a message, so the words of a script that happens to hold "stoul" are not taken for one.
 bool LibraryWording(const std::string& error) {
-    for (const char* word : {"[json.exception", "stoul", "stoi", "basic_string", "vector::", "bad_"})
-        if (error.find(word) != std::string::npos) return true;
+    size_t at = error.find("): ");
+    std::string rest = at == std::string::npos ? error : error.substr(at + 3);
+    for (const char* word : {"[json.exception", "type must be", "stoul", "stoi", "stol", "stod", "stof",
+                             "vector::", "basic_string", "map::at", "std::", "bad_"})
+        if (rest.rfind(word, 0) == 0) return true;
     return false;
 }
 

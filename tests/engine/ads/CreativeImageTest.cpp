@@ -38,6 +38,22 @@ std::string PngHeaderOnly(uint32_t w, uint32_t h) {
     return s;
 }
 
+// MakeJpeg's file with its first Huffman table claiming 300 codes, or with its scan using table 3 of
+// each class, which the file does not define.
+std::string JpegWithOversizedTable() {
+    std::string j = MakeJpeg(16, 9);
+    size_t dht = j.find("\xFF\xC4");
+    j[dht + 5] = static_cast<char>(255);  // 1-bit codes: 255 ...
+    j[dht + 6] = static_cast<char>(45);   // ... and 45 more of 2 bits
+    return j;
+}
+std::string JpegScanWithUndefinedTables() {
+    std::string j = MakeJpeg(16, 9);
+    size_t sos = j.find("\xFF\xDA");
+    j[sos + 6] = static_cast<char>(0x33);
+    return j;
+}
+
 TEST(CreativeImage, DecodesPngAndJpegToTopFirstRgba) {
     std::string error;
     auto png = DecodeCreative(MakePng(8, 4), error);
@@ -71,6 +87,11 @@ TEST(CreativeImage, RefusesWhatIsNotAShowableImage) {
         {"header only", PngHeaderOnly(10, 10), kMaxCreativeSide, "cannot be decoded"},
         {"too tall for the limit", MakePng(2, 65), 64, "2x65 pixels; at most 64 a side"},
         {"truncated jpeg", MakeJpeg(32, 32).substr(0, 40), kMaxCreativeSide, "cannot be"},
+        // Files the packaged decoder would read or write past its tables on.
+        {"jpeg table of 300 codes", JpegWithOversizedTable(), kMaxCreativeSide,
+         "not a JPEG image that can be decoded (a Huffman table holds more than 256 codes)"},
+        {"jpeg scan on undefined tables", JpegScanWithUndefinedTables(), kMaxCreativeSide,
+         "a scan uses a Huffman table the file does not define"},
     };
     for (const Case& c : cases) {
         std::string error;
