@@ -7,6 +7,7 @@ void Text::Register(TypeRegistry& types) {
         .Field("text", &Text::text)
         .Field("color", &Text::color)
         .Field("fontSize", &Text::fontSize)
+        .Within(0, 1000)  // pixels at the canvas's reference resolution
         .Field("alignment", &Text::alignment)
         .Field("raycastTarget", &Text::raycastTarget)
         .Describe([](const Text& t, Json& j) {

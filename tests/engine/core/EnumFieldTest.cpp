@@ -82,8 +82,9 @@ TEST_F(EnumFieldTest, CheckRefusesAnythingElseNamingTheField) {
         } catch (const DataError& e) {
             std::string message = e.what();
             EXPECT_NE(
-                message.find("gearbox.json:1:74: entity 'Box': component 'Gearbox': field 'gear': expected one of "
-                             "Reverse (-1), Neutral (0), Drive (1), Sport (3), got "),
+                message.find(
+                    "gearbox.json:1:74: entity 'Box': component 'Gearbox': field 'gear': expected one of "
+                    "Reverse (-1), Neutral (0), Drive (1), Sport (3), got "),
                 std::string::npos)
                 << message;
         }
