@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace th {
@@ -121,6 +122,23 @@ private:
     bool defined_[2][4] = {};
 };
 
+// The PNG decoder sizes its buffer for the image data by what each chunk claims before it reads the
+// chunk: a file of a few bytes claiming a 2 GiB chunk makes it ask for 2 GiB (found by the creative fuzz
+// target). A chunk of a real file fits in what follows it, so a chunk that claims more than the file
+// holds is refused here.
+bool PngChunksFit(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t n = bytes.size();
+    for (size_t i = 8; i + 8 <= n;) {
+        uint64_t length =
+            uint64_t(p[i]) << 24 | uint64_t(p[i + 1]) << 16 | uint64_t(p[i + 2]) << 8 | p[i + 3];
+        if (length + 12 > n - i) return false;  // length, type, data and checksum
+        if (std::memcmp(p + i + 4, "IEND", 4) == 0) break;
+        i += 12 + length;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const OverlayImage> DecodeCreative(std::string_view bytes, std::string& error, int maxSide) {
@@ -132,6 +150,12 @@ std::shared_ptr<const OverlayImage> DecodeCreative(std::string_view bytes, std::
     }
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         error = "the creative is too large";
+        return nullptr;
+    }
+    if (StartsWith(bytes, kPng, sizeof kPng) && !PngChunksFit(bytes)) {
+        error =
+            "the creative is not a PNG image that can be decoded (a chunk claims more bytes than the file "
+            "holds)";
         return nullptr;
     }
     if (StartsWith(bytes, kJpeg, sizeof kJpeg))

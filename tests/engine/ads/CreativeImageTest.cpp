@@ -88,6 +88,8 @@ TEST(CreativeImage, RefusesWhatIsNotAShowableImage) {
         {"too tall for the limit", MakePng(2, 65), 64, "2x65 pixels; at most 64 a side"},
         {"truncated jpeg", MakeJpeg(32, 32).substr(0, 40), kMaxCreativeSide, "cannot be"},
         // Files the packaged decoder would read or write past its tables on.
+        {"png chunk past the end", MakePng(8, 4).substr(0, 33) + std::string("\x7F\xFF\xFF\xFFIDAT", 8),
+         kMaxCreativeSide, "a chunk claims more bytes than the file holds"},
         {"jpeg table of 300 codes", JpegWithOversizedTable(), kMaxCreativeSide,
          "not a JPEG image that can be decoded (a Huffman table holds more than 256 codes)"},
         {"jpeg scan on undefined tables", JpegScanWithUndefinedTables(), kMaxCreativeSide,
