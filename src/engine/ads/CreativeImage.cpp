@@ -154,13 +154,12 @@ std::shared_ptr<const OverlayImage> DecodeCreative(std::string_view bytes, std::
     }
     if (StartsWith(bytes, kPng, sizeof kPng) && !PngChunksFit(bytes)) {
         error =
-            "the creative is not a PNG image that can be decoded (a chunk claims more bytes than the file "
-            "holds)";
+            "the creative cannot be decoded as a PNG image (a chunk claims more bytes than the file holds)";
         return nullptr;
     }
     if (StartsWith(bytes, kJpeg, sizeof kJpeg))
         if (std::string why = JpegTablesCheck(bytes).Problem(); !why.empty()) {
-            error = "the creative is not a JPEG image that can be decoded (" + why + ")";
+            error = "the creative cannot be decoded as a JPEG image (" + why + ")";
             return nullptr;
         }
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());

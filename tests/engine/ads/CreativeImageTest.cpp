@@ -91,7 +91,7 @@ TEST(CreativeImage, RefusesWhatIsNotAShowableImage) {
         {"png chunk past the end", MakePng(8, 4).substr(0, 33) + std::string("\x7F\xFF\xFF\xFFIDAT", 8),
          kMaxCreativeSide, "a chunk claims more bytes than the file holds"},
         {"jpeg table of 300 codes", JpegWithOversizedTable(), kMaxCreativeSide,
-         "not a JPEG image that can be decoded (a Huffman table holds more than 256 codes)"},
+         "cannot be decoded as a JPEG image (a Huffman table holds more than 256 codes)"},
         {"jpeg scan on undefined tables", JpegScanWithUndefinedTables(), kMaxCreativeSide,
          "a scan uses a Huffman table the file does not define"},
     };
