@@ -13,7 +13,14 @@ namespace {
 class Scratch {
 public:
     Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "timberhaul-fuzz-XXXXXX").string();
+        // In memory where there is a tmpfs and no other place was asked for: the store's commits sync
+        // the file, which on a disk would be most of each input's time.
+        std::error_code ec;
+        const bool shm = std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm", ec) &&
+                         ::access("/dev/shm", W_OK) == 0;
+        const std::filesystem::path base =
+            shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "timberhaul-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
             std::perror("fuzz: cannot make a scratch folder");
             std::abort();

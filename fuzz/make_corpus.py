@@ -13,6 +13,13 @@ the loader's deep end. The small test scenes and the shipped physics scene go in
 Settings and push messages: the shapes the game and its back end write (README, play.sh, the server's
 push), written out here. Scripts: the shipped QA scripts and the README's examples.
 
+The store: preferences files as the game writes them (the same SQLite library, our table, a write-ahead
+log header), with the keys a played game holds, also with small pages so that a few kilobytes hold a tree
+of several levels, and the files the store must tell apart from ours: another program's database, a prefs
+table of another shape, another text encoding, a rollback journal. The web service answers: what the
+back end and curl say to the sign-up, the progress update and a send request, and answers that are long,
+multi-line or not UTF-8.
+
 The VAST and creative seeds are not made here: they are the back end's own answers and small copies of
 its house-ad creatives (fuzz/README.md says how they were made).
 
@@ -25,6 +32,8 @@ import hashlib
 import json
 import os
 import re
+import sqlite3
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CORPUS = os.path.join(ROOT, "fuzz", "corpus")
@@ -185,6 +194,88 @@ def push():
         write("push", "shipped-%02d.json" % i, json.dumps(m, ensure_ascii=False))
 
 
+# What a played game keeps in the store (game/state/Keys.h), with names that need more than ASCII.
+PLAYED = {"Dolar": 184250, "MissionIndexNum": 3, "SelectedCarNum": 1, "OwnTruckNum": 2, "howMayBuying": 1,
+          "ActiveCarNum": 1, "isGiftGiven": 1, "isCompCreated": 1, "CompanyName": "Kıraç & Oğulları",
+          "DriverName": "Ayşe Yılmaz", "QualityIndex": 2, "Sound": 0, "ControlMode": 1, "GecisSayı": 4,
+          "1alındı": 1, "Buttons": 0}
+SCHEMA = "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID"
+
+
+def sqlite_file(setup, page_size=None, wal=True):
+    """The bytes of a database made by `setup` (a list of SQL statements and (SQL, parameters) pairs)."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "prefs.sqlite")
+        db = sqlite3.connect(path, isolation_level=None)
+        if page_size:
+            db.execute("PRAGMA page_size=%d" % page_size)
+        for step in setup:
+            if isinstance(step, tuple):
+                db.execute(*step)
+            else:
+                db.execute(step)
+        if wal:
+            db.execute("PRAGMA journal_mode=WAL")
+        db.close()
+        with open(path, "rb") as f:
+            return f.read()
+
+
+def prefs(values):
+    return [SCHEMA] + [("INSERT INTO prefs VALUES (?, ?)", (k, v)) for k, v in values.items()]
+
+
+def write_bytes(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def store():
+    clear("store")
+    many = dict(PLAYED, **{"%dalındı" % i: 1 for i in range(2, 40)})
+    odd = dict(PLAYED, Big=4294967296, Ratio=0.5, Raw=b"\x00\x01", Empty="")
+    seeds = {
+        "new.sqlite": b"",
+        "fresh.sqlite": sqlite_file([SCHEMA], 512),
+        "played.sqlite": sqlite_file(prefs(PLAYED)),
+        "played-small-pages.sqlite": sqlite_file(prefs(many), 512),
+        "odd-values.sqlite": sqlite_file(prefs(odd) + [("INSERT INTO prefs VALUES (?, 1)", (b"k",))], 512),
+        "rollback-journal.sqlite": sqlite_file(prefs(PLAYED), 512, wal=False),
+        "utf16.sqlite": sqlite_file(["PRAGMA encoding='UTF-16le'"] + prefs(PLAYED), 512),
+        "another-program.sqlite": sqlite_file(["CREATE TABLE notes (id INTEGER PRIMARY KEY, text)",
+                                               ("INSERT INTO notes (text) VALUES (?)", ("Ayşe",))], 512),
+        "prefs-of-another-shape.sqlite": sqlite_file(["CREATE TABLE prefs (name, value, kind)",
+                                                      "INSERT INTO prefs VALUES ('Dolar', 5, 1)"], 512),
+        "empty-database.sqlite": sqlite_file(["PRAGMA user_version=0"], 512),
+    }
+    for name, data in seeds.items():
+        write_bytes("store", name, data)
+
+
+def http():
+    clear("http")
+    # The first byte picks the status: 0 = 200, 2 = 204, 6 = 404, 7 = 500, 8 = 503, 9 = no answer.
+    answers = {
+        "signup.txt": b"\x00 sign-up recorded as #17",
+        "update.txt": b"\x00 progress update recorded as #18",
+        "push.txt": b"\x00push to /topics/all queued; it goes out in 5 s",
+        "empty.txt": b"\x02",
+        "not-found.txt": b"\x06not found",
+        "server-error.txt": b"\x07<html><body><h1>500 Internal Server Error</h1>\r\n</body></html>\n",
+        "unavailable.txt": b"\x08internal error",
+        "refused.txt": b"\x09Failed to connect to 127.0.0.1 port 8080 after 0 ms: Couldn't connect to server",
+        "php-warning.txt": ("\x00<br />\n<b>Warning</b>:  mysqli_connect(): (HY000/2002): Bağlantı "
+                            "reddedildi in <b>/var/www/Quillmar/UserRegister.php</b> on line <b>4</b>"
+                            "<br />\nKayıt başarılı\tOK\\").encode(),
+        "not-utf8.txt": b"\x00caf\xe9 \xc0\xaf \xed\xa0\x80 \xc2\x85 \xe2\x80\xa8 \x1b[31m red \x7f",
+        "long.txt": b"\x00" + "Kayıt başarılı. ".encode() * 80,
+    }
+    for name, data in answers.items():
+        write_bytes("http", name, data)
+
+
 def readme_scripts():
     with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
         text = f.read()
@@ -245,7 +336,7 @@ def write_dict(target, groups):
     seen = set()
     for title, words in groups:
         lines.append("# " + title)
-        for w in sorted(words):
+        for w in sorted(words, key=lambda w: w if isinstance(w, bytes) else w.encode("utf-8")):
             if w and w not in seen:
                 seen.add(w)
                 lines.append(escape(w))
@@ -290,6 +381,21 @@ def dictionaries():
                                       b"\xff\xda", b"\xff\xd9", b"\xff\xdd", b"JFIF\x00", b"Exif\x00"])])
     write_dict("push", [("message", ["from", "data", "dataString", "timberhaul-server", "/topics/all"]),
                         ("numbers", EDGE_NUMBERS), ("JSON", JSON_WORDS)])
+    write_dict("store", [("file header", [b"SQLite format 3\x00", b"\x02\x00", b"\x10\x00", b"\x00\x01",
+                                          b"\x01\x01", b"\x02\x02", b"\x40\x20\x20", b"\x00\x00\x00\x01",
+                                          b"\x00\x00\x00\x02", b"\x00\x00\x00\x03", b"\xff\xff\xff\xff"]),
+                         ("b-tree pages", [b"\x02", b"\x05", b"\x0a", b"\x0d", b"\x00\x00"]),
+                         ("schema", [SCHEMA, "table", "index", "prefs", "sqlite_autoindex_prefs_1",
+                                     "CREATE TABLE", "CREATE INDEX", "CREATE TRIGGER", "WITHOUT ROWID",
+                                     "key", "value"]),
+                         ("keys", tags | set(PLAYED))])
+    write_dict("http", [("escapes", ["\\", "\n", "\r\n", "\t", "\x00", "\x1b", "\x7f", "\\x", "\\u",
+                                     "... (cut: ", " bytes in all)"]),
+                        ("UTF-8 edges", [b"\xc2\x80", b"\xc2\x9f", b"\xe2\x80\xa8", b"\xe2\x80\xa9",
+                                         b"\xed\xa0\x80", b"\xf4\x8f\xbf\xbf", b"\xf4\x90\x80\x80",
+                                         b"\xc0\xaf", b"\xef\xbb\xbf", "ı", "ş", "ğ"]),
+                        ("answers", ["recorded as #", "queued", "<html>", "<br />", "HTTP/1.1 200 OK",
+                                     "Content-Type: text/plain"])])
 
 
 if __name__ == "__main__":
@@ -299,3 +405,5 @@ if __name__ == "__main__":
     settings()
     push()
     scripts()
+    store()
+    http()

@@ -102,6 +102,11 @@ struct HttpClient::Transfer {
     }
 };
 
+std::string AnswerLogLine(const HttpResult& result, std::string_view done, std::string_view failed) {
+    if (!result.ok) return std::string(failed) + OutsideText(result.error);
+    return std::string(done) + OutsideText(result.body);
+}
+
 namespace {
 
 // Names a refused address by its scheme only: the rest may carry names or keys.

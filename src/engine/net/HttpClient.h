@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -41,6 +42,12 @@ struct HttpResult {
     std::string error;     // what went wrong when !ok ("Connection refused", "HTTP error 500", ...)
     bool tooLong = false;  // the body passed Options::maxBodyBytes and the transfer was cut off
 };
+
+// The answer of a service that the game only logs (the registration service's replies, the notification
+// server's): `failed` and what went wrong, or `done` and the body, as one log line. Both the error text
+// and the body come from the server, so they are escaped and bounded (OutsideText): an answer can
+// neither forge log lines nor flood the log.
+std::string AnswerLogLine(const HttpResult& result, std::string_view done, std::string_view failed = "");
 
 // One request as the main thread sees it. It stays not done until the Poll that delivers its result,
 // then never changes again. Holding or dropping the pointer does not affect the transfer: a dropped

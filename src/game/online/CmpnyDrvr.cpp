@@ -72,12 +72,7 @@ Routine CmpnyDrvr::KayıtOl() {
     if (!request) co_return;
     co_await WaitForRequest(*request);
     const HttpResult& result = request->Result();
-    // The answer and the error text come from the server: escaped and bounded, they cannot forge or
-    // flood log lines.
-    if (!result.ok)
-        LogInfo(OutsideText(result.error));
-    else
-        LogInfo("Form upload complete!" + OutsideText(result.body));
+    LogInfo(AnswerLogLine(result, "Form upload complete!"));
 }
 
 void CmpnyDrvr::Register(TypeRegistry& types) {

@@ -44,11 +44,7 @@ Routine EnterCompInput::Guncelle() {
     if (!request) co_return;
     co_await WaitForRequest(*request);
     const HttpResult& result = request->Result();
-    // The answer and the error text come from the server: escaped and bounded (see OutsideText).
-    if (!result.ok)
-        LogInfo(OutsideText(result.error));
-    else
-        LogInfo("Form upload complete! verı guncellendı" + OutsideText(result.body));
+    LogInfo(AnswerLogLine(result, "Form upload complete! verı guncellendı"));
 }
 
 void EnterCompInput::Register(TypeRegistry& types) {

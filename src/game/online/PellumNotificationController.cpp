@@ -20,6 +20,9 @@ constexpr const char* kDataKey = "dataString";
 constexpr const char* kNoDataText = "No Data Text!";
 // A notice is a line or two: a longer text from the server is cut (at a letter's boundary).
 constexpr size_t kNoticeBytes = 160;
+// The log lines of the server's answer to a send request.
+constexpr const char* kSentLine = "Successfully Sent Message With Delay!\nFrom web server: ";
+constexpr const char* kFailedLine = "Error: Failed to Send Message.\nFrom web server: ";
 
 // The text as the notice shows it: control characters (line breaks, tabs) as spaces, cut with "...".
 std::string NoticeOf(const std::string& text) {
@@ -99,11 +102,11 @@ Routine PellumNotificationController::SendDelayedMessage() {
     std::shared_ptr<HttpRequest> request = http->PostForm(webServer + kScript, {{"recipient", kTopic}});
     co_await WaitForRequest(*request);
     const HttpResult& result = request->Result();
-    // The answer and the error text come from the server: escaped and bounded (see OutsideText).
-    if (!result.ok)
-        LogError("Error: Failed to Send Message.\nFrom web server: " + OutsideText(result.error));
+    const std::string line = AnswerLogLine(result, kSentLine, kFailedLine);
+    if (result.ok)
+        LogInfo(line);
     else
-        LogInfo("Successfully Sent Message With Delay!\nFrom web server: " + OutsideText(result.body));
+        LogError(line);
 }
 
 void PellumNotificationController::Register(TypeRegistry& types) {
