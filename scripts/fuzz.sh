@@ -38,7 +38,12 @@ fi
 
 jobs=${FUZZ_JOBS:-$(( $(nproc) > 8 ? 8 : $(nproc) ))}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" >/dev/null
+# The build's output only when it fails (CI shows it then).
+if ! cmake --build --preset fuzz -j "$jobs" >build/fuzz/build.log 2>&1; then
+  tail -n 60 build/fuzz/build.log >&2
+  echo "fuzz: the build failed (build/fuzz/build.log)" >&2
+  exit 1
+fi
 root=$PWD
 
 # One target: prints its summary line last, exits non-zero on a finding.
