@@ -49,9 +49,11 @@ std::string Utf8Of(uint32_t code) {
 // Length of a well-formed UTF-8 sequence at `i` with its code point, 0 when there is none.
 size_t Utf8At(std::string_view s, size_t i, uint32_t& code) {
     const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    size_t n = b(i) < 0x80 ? 1 : b(i) >= 0xC2 && b(i) <= 0xDF ? 2 : b(i) >= 0xE0 && b(i) <= 0xEF ? 3
-                             : b(i) >= 0xF0 && b(i) <= 0xF4   ? 4
-                                                              : 0;
+    size_t n = b(i) < 0x80                    ? 1
+               : b(i) >= 0xC2 && b(i) <= 0xDF ? 2
+               : b(i) >= 0xE0 && b(i) <= 0xEF ? 3
+               : b(i) >= 0xF0 && b(i) <= 0xF4 ? 4
+                                              : 0;
     if (n == 0 || i + n > s.size()) return 0;
     code = n == 1 ? b(i) : b(i) & (0x7F >> n);
     for (size_t k = 1; k < n; ++k) {
@@ -72,8 +74,7 @@ std::string ReadBack(std::string_view escaped, std::string_view note, std::strin
         uint32_t code = 0;
         const size_t n = Utf8At(escaped, i, code);
         if (n == 0) Broken("not well-formed UTF-8", line);
-        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) || code == 0x2028 ||
-            code == 0x2029)
+        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029)
             Broken("a control character or line separator", line);
         if (escaped.substr(i) == note) {
             cut = true;

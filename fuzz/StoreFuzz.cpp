@@ -96,10 +96,16 @@ std::optional<Values> ReadPrefs(sqlite3* db) {
     return values;
 }
 
-// The values of `file` when it is healthy by the store's rules, nullopt when it is damaged or another
-// program's. Works on the file given, which is a copy.
-std::optional<Values> Healthy(const fs::path& file, size_t size) {
-    if (size == 0) return Values{};  // an empty file is a new database
+struct Health {
+    Values values;
+    // A change can be written: not so for a file of a later SQLite's format, which SQLite only reads.
+    bool writable = true;
+};
+
+// What `file` holds when it is healthy by the store's rules, nullopt when it is damaged or another
+// program's. Works on the file given, which is a copy, and writes to it.
+std::optional<Health> Healthy(const fs::path& file, size_t size) {
+    if (size == 0) return Health{};  // an empty file is a new database
     Connection connection(file);
     sqlite3* db = connection.get();
     if (db == nullptr) return std::nullopt;
@@ -135,14 +141,22 @@ std::optional<Values> Healthy(const fs::path& file, size_t size) {
         }
         if (code != SQLITE_DONE) return std::nullopt;
     }
-    if (!hasPrefs) return objects == 0 ? std::optional<Values>(Values{}) : std::nullopt;
-    std::optional<Values> values = ReadPrefs(db);
-    if (!values) return std::nullopt;
-    Statement upsert(db,
-                     "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
-                     "excluded.value");
-    if (!upsert.ok()) return std::nullopt;
-    return values;
+    Health health;
+    if (hasPrefs) {
+        std::optional<Values> values = ReadPrefs(db);
+        if (!values) return std::nullopt;
+        health.values = std::move(*values);
+        Statement upsert(db,
+                         "INSERT INTO prefs (key, value) VALUES ('FuzzProbe', 1) ON CONFLICT (key) DO UPDATE "
+                         "SET value = excluded.value");
+        if (!upsert.ok()) return std::nullopt;
+        health.writable = upsert.Step() == SQLITE_DONE;
+    } else if (objects > 0) {
+        return std::nullopt;
+    } else {
+        health.writable = sqlite3_exec(db, "CREATE TABLE probe (x)", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    return health;
 }
 
 std::vector<uint8_t> ReadAllBytes(const fs::path& file) {
@@ -167,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::remove_all(folder, error);
     fs::remove_all(th::fuzz::ScratchDir() / "check", error);
     const fs::path file = th::fuzz::WriteScratchFile("data/prefs.sqlite", data, size);
-    const std::optional<Values> healthy =
+    const std::optional<Health> healthy =
         Healthy(th::fuzz::WriteScratchFile("check/prefs.sqlite", data, size), size);
     if (!healthy) th::fuzz::Refused("damaged");
 
@@ -196,15 +210,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Values seen;
         for (const auto& entry : loaded)
             seen[entry.key] = Describe(entry.isInt, entry.intValue, entry.stringValue);
-        if (seen != *healthy) Broken("the store loaded other values than the file holds");
+        if (seen != healthy->values) Broken("the store loaded other values than the file holds");
+        if (!healthy->writable) return 0;
         // What it held, and the change, are in the file now (read with its write-ahead log).
         Connection after(file);
         if (after.get() == nullptr) Broken("the kept file cannot be opened after the store closed");
         std::optional<Values> now = ReadPrefs(after.get());
         if (!now) Broken("the kept file's values cannot be read after the store closed");
-        Values expected = *healthy;
-        const auto was = healthy->find(kChangedKey);
-        const int64_t before = was != healthy->end() && was->second.rfind("int ", 0) == 0
+        Values expected = healthy->values;
+        const auto was = expected.find(kChangedKey);
+        const int64_t before = was != expected.end() && was->second.rfind("int ", 0) == 0
                                    ? std::stoll(was->second.substr(4))
                                    : 0;
         if (before < std::numeric_limits<int32_t>::max()) {
