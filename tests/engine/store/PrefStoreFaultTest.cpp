@@ -135,7 +135,22 @@ int32_t SeedByCrash(const std::filesystem::path& file) {
     {
         test::ChildProcess writer({PREFSTORE_CHILD, "write", file.string()});
         EXPECT_TRUE(writer.ReadLine(60s));
-        std::this_thread::sleep_for(700ms);  // a few commits into the log, no full checkpoint yet
+        // A few commits into the log, far from a checkpoint. Counted, not timed: a commit waits for its
+        // fsync, which a disk busy with other builds can hold up for longer than the writer's own delay.
+        // Reading beside the writer checkpoints nothing, as long as the writer keeps the file open.
+        int32_t first = 0, seen = 0;
+        const auto giveUp = Clock::now() + kPatience;
+        while (Clock::now() < giveUp) {
+            const auto rows = test::ReadRawRows(file);
+            if (const auto it = rows.find("Sayaç"); it != rows.end()) {
+                seen = std::stoi(it->second.text);
+                if (first == 0) first = seen;
+            }
+            if (first != 0 && seen > first) break;  // a second commit: the log holds more than one
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_GT(seen, first) << "the writer committed " << (first == 0 ? "nothing" : "once") << " in "
+                               << kPatience.count() << " s";
         writer.Kill(SIGKILL);
         writer.Wait();
     }
