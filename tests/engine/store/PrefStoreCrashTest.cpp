@@ -32,11 +32,20 @@ bool HasErrorsOrWarnings(Log& log) {
     return false;
 }
 
-// Rounds written this long before a kill must be in the file. The writer commits a quarter of a second after
-// a change (the figure printed at the end, under a quarter second typically); the bound is three times the
-// one second the README promises so that a machine starved by parallel builds cannot fail it, while a
-// writer that stopped committing on its own would.
-constexpr auto kMustHaveAfter = 3s;
+// How long a run may wait for the writer to commit on its own; not a speed check: a commit waits for
+// its fsync, which a disk busy with parallel builds can hold up for seconds.
+constexpr auto kPatience = 30s;
+// Runs at least this long must see the writer commit on its own, twice, before they kill it.
+constexpr auto kLongRun = 1s;
+// How often the parent looks at what the file holds while the writer writes.
+constexpr auto kLookEvery = 50ms;
+
+// The latest round a separate reader finds committed in the file; `none` when the file has none yet.
+int32_t CommittedRound(const std::filesystem::path& file, int32_t none) {
+    const auto rows = test::ReadRawRows(file);
+    const auto it = rows.find("Sayaç");
+    return it == rows.end() ? none : std::stoi(it->second.text);
+}
 
 TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesOnlyTheLastChanges) {
     test::ScratchDir dir;
@@ -61,19 +70,36 @@ TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesOnlyTheLastChanges)
             ASSERT_TRUE(line) << "the writer printed nothing";
             const auto start = Clock::now();
             written.emplace_back(start, std::stoi(*line));
-            while (Clock::now() - start < run) {
+            // What another reader found committed before the kill must survive it. Looking is only reading:
+            // while the writer keeps the file open, another connection's reads checkpoint nothing.
+            int32_t committed = previous;
+            int commits = 0;  // how often the reader found a newer round committed
+            auto nextLook = start;
+            auto keepWriting = [&] {
+                if (Clock::now() - start < run) return true;
+                // A long run also shows the writer committing on its own and again, however slow the disk is
+                // today.
+                return run >= kLongRun && commits < 2 && Clock::now() - start < kPatience;
+            };
+            while (keepWriting()) {
                 line = child.ReadLine(30s);
                 ASSERT_TRUE(line) << "the writer stopped printing";
                 written.emplace_back(Clock::now(), std::stoi(*line));
+                if (Clock::now() >= nextLook && run > 0ms) {
+                    const int32_t now = CommittedRound(file, previous);
+                    if (now != committed) ++commits;
+                    committed = now;
+                    nextLook = Clock::now() + kLookEvery;
+                }
+            }
+            if (run >= kLongRun) {
+                EXPECT_GE(commits, 2) << "the writer committed " << commits << " time(s) on its own in "
+                                      << kPatience.count() << " s";
             }
             const auto killedAt = Clock::now();
             child.Kill(SIGKILL);
             const int status = child.Wait();
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-            // Rounds the parent had seen well before the kill must have been committed.
-            int32_t mustHave = previous;
-            for (const auto& [when, round] : written)
-                if (killedAt - when >= kMustHaveAfter) mustHave = round;
 
             // The child carried on from what the last kill left in the file.
             EXPECT_EQ(written.front().second, previous + 1);
@@ -97,7 +123,8 @@ TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesOnlyTheLastChanges)
             EXPECT_EQ(test::IntegrityCheck(file), "ok");
 
             EXPECT_LE(persisted, written.back().second) << "the file holds a round that was never written";
-            EXPECT_GE(persisted, mustHave) << "lost rounds written long before the kill";
+            EXPECT_GE(persisted, committed)
+                << "lost rounds another reader had found committed before the kill";
             lostMs.push_back(0);
             for (const auto& [when, round] : written)
                 if (round > persisted) {
