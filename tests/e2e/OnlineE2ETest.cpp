@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -157,7 +158,14 @@ TEST_F(OnlineE2ETest, TheTestNotificationButtonBringsAMessageAFewSecondsLater) {
     FramesUntil([&] {
         return Logged("Successfully Sent Message With Delay!\nFrom web server: push to /topics/all") == 1;
     });
-    EXPECT_FALSE(Shown("Canvas/NoticePanel"));
+    // The server holds the message back kPushDelay from the request's arrival, so an answer that reached the
+    // game sooner came without it. A starved machine can take longer than that to carry the answer into a
+    // frame, and then the message may rightly have come first.
+    const auto answered = std::chrono::duration<double>(Clock::now() - pressed);
+    std::printf("the answer reached the game %.0f ms after the press\n", answered.count() * 1000);
+    if (answered.count() < kPushDelay) {
+        EXPECT_FALSE(Shown("Canvas/NoticePanel"));
+    }
     FramesUntil([&] { return Logged("Received a new message from: timberhaul-server") == 1; });
     EXPECT_GE(Clock::now() - pressed, std::chrono::duration<double>(kPushDelay));
     EXPECT_TRUE(Shown("Canvas/NoticePanel"));
