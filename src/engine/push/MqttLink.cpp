@@ -60,6 +60,9 @@ struct MqttLink::State {
     std::atomic<bool> isConnected{false};
     std::atomic<bool> isConnecting{false};
     std::atomic<size_t> unacknowledged{0};  // waitingAcks.size(), for other threads
+    // Requests taken off the queues below and not yet waiting for their acknowledgement: without it busy()
+    // would read false while a subscription is on its way from the queue to the broker.
+    std::atomic<size_t> handingOver{0};
 
     // Shared with the threads that ask for requests.
     std::mutex mutex;
@@ -120,6 +123,7 @@ struct MqttLink::State {
             subs = everySubscription ? subscriptions : newSubscriptions;
             newSubscriptions.clear();
             pubs.swap(publications);
+            handingOver = subs.size() + pubs.size();
         }
         for (const auto& s : subs) SendSubscription(s);
         while (!pubs.empty()) {
@@ -141,6 +145,7 @@ struct MqttLink::State {
             std::lock_guard lock(mutex);
             publications.insert(publications.begin(), pubs.begin(), pubs.end());
         }
+        handingOver = 0;  // each is now waiting for its acknowledgement, back in the queue, or dropped
     }
 
     static void OnConnect(mosquitto*, void* obj, int rc) {
@@ -343,9 +348,15 @@ bool MqttLink::connecting() const {
 }
 
 bool MqttLink::busy() const {
-    if (state_->isConnecting || state_->unacknowledged > 0) return true;
-    std::lock_guard lock(state_->mutex);
-    return state_->isConnected && (!state_->newSubscriptions.empty() || !state_->publications.empty());
+    if (state_->isConnecting) return true;
+    {
+        // The queues before the acknowledgements: a request leaves the one only once it counts in the other.
+        std::lock_guard lock(state_->mutex);
+        if (state_->handingOver > 0) return true;
+        if (state_->isConnected && (!state_->newSubscriptions.empty() || !state_->publications.empty()))
+            return true;
+    }
+    return state_->unacknowledged > 0;
 }
 
 }  // namespace th
