@@ -54,6 +54,10 @@ std::unique_ptr<btCollisionShape> Hull(const ColliderShape& s) {
 std::unique_ptr<btCollisionShape> Heightfield(ColliderShape& s) {
     auto shape = std::make_unique<OwnedHeightfield>(std::move(s.heights), s.resolution, s.maxHeight);
     shape->setLocalScaling(btVector3(s.cellSize.x, 1.0f, s.cellSize.z));
+    // Resting bodies settle a few millimetres into what carries them (a heap of logs presses its lowest
+    // logs in by up to 7 mm). The ground collides 5 mm above the heights it is drawn and sampled at, so
+    // what lies on it never shows sunk into it; wheels and casts meet the heights themselves.
+    shape->setMargin(0.005f);
     shape->buildAccelerator();
     return shape;
 }

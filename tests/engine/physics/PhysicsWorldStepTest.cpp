@@ -11,6 +11,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CylinderCollider.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/Terrain.h"
 
 using namespace th;
 using namespace th::test;
@@ -243,6 +244,37 @@ TEST_F(RestTest, RemovingManyKeepsTheRestInOrder) {
                                                "Post42", "Post49", "Post56", "Late"}));
     EXPECT_EQ(world.colliderCount(), 11);
     EXPECT_EQ(world.simulatedBodyCount(), 2);  // Post0 and Post35
+}
+
+// Logs tipped onto a hillside, one heap of three layers, rest on the drawn ground and not in it: the heap's
+// weight presses the lowest logs a few millimetres into the collision surface, which the ground's margin
+// keeps above the heights the terrain is drawn at.
+TEST_F(RestTest, AHeapOfLogsOnAHillsideRestsOnTheGroundAndNotInIt) {
+    engine.LoadSceneFileNow(engine.config().assetDir / "scenes" / "terrain.json", 1);
+    const Terrain* ground = Terrain::Active(S());
+    ASSERT_NE(ground, nullptr);
+    std::vector<Rigidbody*> logs;
+    const Vec3 hillside{-40, 0, 40};  // a slope of about 11 %
+    for (int layer = 0; layer < 3; ++layer)
+        for (int i = 0; i < 8; ++i) {
+            Vec3 at = hillside + Vec3(float(i) * 0.45f, 0, float(layer) * 0.2f);
+            at.y = ground->SampleHeight(at) + 0.6f + float(layer) * 0.45f;
+            logs.push_back(
+                &Log("Log" + std::to_string(layer * 8 + i), at, Quat::Euler(0, float(layer) * 9, 0)));
+        }
+    RunSeconds(engine, 60);
+    float deepest = -1;
+    for (Rigidbody* rb : logs) {
+        const Transform& t = rb->transform();
+        const float across = std::sqrt(std::max(0.0f, 1 - t.forward().y * t.forward().y));
+        for (float along : {-1.9f, 0.0f, 1.9f}) {
+            const Vec3 p = t.TransformPoint({0, 0, along});
+            deepest = std::max(deepest, ground->SampleHeight(p) - (p.y - 0.2f * across));
+        }
+    }
+    EXPECT_LE(deepest, 0.0f) << "a log's underside lies " << deepest * 1000 << " mm below the ground";
+    EXPECT_GT(deepest, -0.02f) << "and the logs still lie on it";
+    for (Rigidbody* rb : logs) EXPECT_TRUE(rb->IsSleeping()) << rb->entity().name();
 }
 
 }  // namespace
