@@ -123,6 +123,15 @@ private:
         return ok;
     }
 
+    // How often this broker's log says it is running: a start counts once its own line is there.
+    size_t RunningLines() const {
+        std::ifstream log(dir_ / "mosquitto.log");
+        size_t n = 0;
+        for (std::string line; std::getline(log, line);)
+            if (line.ends_with(" running")) ++n;
+        return n;
+    }
+
     bool TryStart() {
         auto config = dir_ / "mosquitto.conf";
         std::ofstream(config) << "listener " << port_ << " 127.0.0.1\n"
@@ -133,6 +142,7 @@ private:
                               << "max_queued_messages 10000\n";
         // Run as root, the broker would switch to the "mosquitto" user, which cannot write this folder.
         if (geteuid() == 0) std::ofstream(config, std::ios::app) << "user root\n";
+        const size_t runningBefore = RunningLines();
         std::vector<std::string> args = {Find("mosquitto"), "-c", config.string()};
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -151,7 +161,9 @@ private:
             return false;
         }
         for (int i = 0; i < 500; ++i) {
-            if (Accepts()) return true;
+            // Another test's broker may have bound the port first: its answer alone proves nothing, this
+            // one must also say it is running (it says so only once its listener is open).
+            if (Accepts() && RunningLines() > runningBefore) return true;
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it gave up (port taken)
                 pid_ = -1;
