@@ -100,6 +100,11 @@ TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesOnlyTheLastChanges)
             child.Kill(SIGKILL);
             const int status = child.Wait();
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+            // The rounds the child printed that the parent had not read yet (it may have been looking at the
+            // file meanwhile): they were written before the kill too, at the latest when the last one read
+            // was.
+            const auto lastRead = written.back().first;
+            while (auto rest = child.ReadLine(5s)) written.emplace_back(lastRead, std::stoi(*rest));
 
             // The child carried on from what the last kill left in the file.
             EXPECT_EQ(written.front().second, previous + 1);
@@ -122,7 +127,10 @@ TEST(PrefStoreCrashTest, KillNineNeverCorruptsTheFileAndLosesOnlyTheLastChanges)
             EXPECT_TRUE(test::DamagedCopies(dir.Path(), "prefs.sqlite").empty());
             EXPECT_EQ(test::IntegrityCheck(file), "ok");
 
-            EXPECT_LE(persisted, written.back().second) << "the file holds a round that was never written";
+            // The child prints a round once its values are set, so the kill may have caught one set, even
+            // committed, but not yet printed.
+            EXPECT_LE(persisted, written.back().second + 1)
+                << "the file holds a round that was never written";
             EXPECT_GE(persisted, committed)
                 << "lost rounds another reader had found committed before the kill";
             lostMs.push_back(0);
