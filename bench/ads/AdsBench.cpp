@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "DrawingEngine.h"
 #include "HouseAdServer.h"
 #include "app/GameApp.h"
 #include "engine/ads/AdsClient.h"
@@ -82,16 +83,6 @@ void BM_LoadToLoaded(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadToLoaded)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-GlWindow& Window() {
-    static std::unique_ptr<GlWindow> w = [] {
-        WindowOptions o;
-        o.hidden = true;
-        o.vsync = false;
-        return std::make_unique<GlWindow>(o);
-    }();
-    return *w;
-}
-
 // Mission 1 at quality 0 with its widgets; range(0) 1: with the bottom banner shown. range(1) 1: time the
 // widget pass alone (HUD and overlay), else the whole frame.
 void BM_BannerInMission(benchmark::State& state) {
@@ -99,20 +90,13 @@ void BM_BannerInMission(benchmark::State& state) {
     size_t bytes = 0;
     fs::path dir = AdsWithCreativeOf(20, bytes);
     test::HouseAdServer server([&](server::ServerOptions& o) { o.ads.dir = dir; });
-    GlWindow& window = Window();
-    EngineConfig c;
-    c.assetDir = TIMBERHAUL_ASSET_DIR;
-    c.echoLog = false;
-    c.headless = false;
-    auto engine = CreateGameEngine(c);
-    auto r = std::make_unique<Renderer>(engine->log());
-    Renderer& renderer = *r;
-    engine->systems().Install(std::move(r));
+    auto drawing = bench::DrawingEngine::Make(TIMBERHAUL_ASSET_DIR);
+    auto& engine = drawing.engine;
+    Renderer& renderer = drawing.renderer;
     auto w = std::make_unique<WidgetRenderer>(engine->log(), &renderer, nullptr);
     WidgetRenderer& widgets = *w;
     widgets.SetOverlayLayer(engine->systems().Find<OverlayLayer>());
     engine->systems().Install(std::move(w));
-    engine->input().SetScreenSize(window.DrawableSize());
     engine->SetQualityLevel(0);
     AdsClient& ads = engine->systems().Get<AdsSystem>().client();
     ads.SetServerUrl(server.VastUrl());

@@ -12,6 +12,7 @@
 
 #include <epoxy/gl.h>
 
+#include "DrawingEngine.h"
 #include "app/GameApp.h"
 #include "engine/core/Engine.h"
 #include "engine/render/GlWindow.h"
@@ -29,27 +30,10 @@ double ResidentMegabytes() {
     return 0;
 }
 
-GlWindow& Window() {
-    static std::unique_ptr<GlWindow> w = [] {
-        WindowOptions o;
-        o.hidden = true;
-        o.vsync = false;
-        return std::make_unique<GlWindow>(o);
-    }();
-    return *w;
-}
-
 void BM_ForestFrame(benchmark::State& state) {
-    GlWindow& window = Window();
-    EngineConfig c;
-    c.assetDir = TIMBERHAUL_ASSET_DIR;
-    c.echoLog = false;
-    c.headless = false;
-    auto engine = CreateGameEngine(c);
-    auto r = std::make_unique<Renderer>(engine->log());
-    Renderer& renderer = *r;
-    engine->systems().Install(std::move(r));
-    engine->input().SetScreenSize(window.DrawableSize());
+    auto drawing = bench::DrawingEngine::Make(TIMBERHAUL_ASSET_DIR);
+    auto& engine = drawing.engine;
+    Renderer& renderer = drawing.renderer;
     // The scene's TerrainQualitySettings gives the terrain the drawing settings of the level.
     engine->SetQualityLevel(int(state.range(0)));
     engine->LoadSceneFileNow(std::string(TIMBERHAUL_BENCH_DATA) + "/forest.json", 1);
@@ -78,17 +62,10 @@ void BM_MissionFrame(benchmark::State& state) {
         state.SkipWithError("no mission 1 scene");
         return;
     }
-    GlWindow& window = Window();
-    EngineConfig c;
-    c.assetDir = TIMBERHAUL_ASSET_DIR;
-    c.echoLog = false;
-    c.headless = false;
-    auto engine = CreateGameEngine(c);
-    auto r = std::make_unique<Renderer>(engine->log());
-    Renderer& renderer = *r;
-    engine->systems().Install(std::move(r));
+    auto drawing = bench::DrawingEngine::Make(TIMBERHAUL_ASSET_DIR);
+    auto& engine = drawing.engine;
+    Renderer& renderer = drawing.renderer;
     engine->systems().Install(std::make_unique<WidgetRenderer>(engine->log(), &renderer, nullptr));
-    engine->input().SetScreenSize(window.DrawableSize());
     engine->SetQualityLevel(int(state.range(0)));
     engine->LoadSceneFileNow(file, 1);
     for (int i = 0; i < 5; ++i) engine->Frame(1.0f / 60);
@@ -112,17 +89,10 @@ BENCHMARK(BM_MissionFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Min
 // the GPU after each, so the frames are slower than above), in milliseconds a frame; "other" is the rest
 // of the frame (game logic, the widgets).
 void BM_MissionFramePasses(benchmark::State& state) {
-    GlWindow& window = Window();
-    EngineConfig c;
-    c.assetDir = TIMBERHAUL_ASSET_DIR;
-    c.echoLog = false;
-    c.headless = false;
-    auto engine = CreateGameEngine(c);
-    auto r = std::make_unique<Renderer>(engine->log());
-    Renderer& renderer = *r;
-    engine->systems().Install(std::move(r));
+    auto drawing = bench::DrawingEngine::Make(TIMBERHAUL_ASSET_DIR);
+    auto& engine = drawing.engine;
+    Renderer& renderer = drawing.renderer;
     engine->systems().Install(std::make_unique<WidgetRenderer>(engine->log(), &renderer, nullptr));
-    engine->input().SetScreenSize(window.DrawableSize());
     engine->SetQualityLevel(int(state.range(0)));
     engine->LoadSceneFileNow(std::filesystem::path(TIMBERHAUL_ASSET_DIR) / "scenes" / "mission1.json", 1);
     for (int i = 0; i < 5; ++i) engine->Frame(1.0f / 60);
@@ -158,7 +128,7 @@ BENCHMARK(BM_MissionFramePasses)
 
 // From nothing to the first drawn frame of the menu (scene 0): engine, renderer, widgets, scene, frame.
 void BM_StartupToFirstMenuFrame(benchmark::State& state) {
-    GlWindow& window = Window();
+    GlWindow& window = bench::SharedWindow();
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         EngineConfig c;

@@ -17,6 +17,7 @@
 #include <epoxy/gl.h>
 #include <malloc.h>
 
+#include "DrawingEngine.h"
 #include "app/GameApp.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Terrain.h"
@@ -132,28 +133,12 @@ void BM_BlastOverAMillionTrees(benchmark::State& state) {
 }
 BENCHMARK(BM_BlastOverAMillionTrees)->Unit(benchmark::kMillisecond);
 
-GlWindow& Window() {
-    static std::unique_ptr<GlWindow> w = [] {
-        WindowOptions o;
-        o.hidden = true;
-        o.vsync = false;
-        return std::make_unique<GlWindow>(o);
-    }();
-    return *w;
-}
-
 // Arguments: the quality level, and 1 for instanced drawing (as TerrainDraw sets it) or 0 for one draw
 // per tree.
 void BM_ForestOf100kTrees(benchmark::State& state) {
-    GlWindow& window = Window();
-    EngineConfig c;
-    c.echoLog = false;
-    c.headless = false;
-    auto engine = CreateGameEngine(c);
-    auto r = std::make_unique<Renderer>(engine->log());
-    Renderer& renderer = *r;
-    engine->systems().Install(std::move(r));
-    engine->input().SetScreenSize(window.DrawableSize());
+    auto drawing = bench::DrawingEngine::Make(TIMBERHAUL_ASSET_DIR);
+    auto& engine = drawing.engine;
+    Renderer& renderer = drawing.renderer;
     engine->SetQualityLevel(int(state.range(0)));
     engine->LoadSceneFileNow(std::string(TIMBERHAUL_BENCH_DATA) + "/scenes/forest100k.json", 1);
     engine->Frame(1.0f / 60);
@@ -178,16 +163,9 @@ void BM_ForestOf100kTrees(benchmark::State& state) {
 // The frames draw the same; the main thread's time (CPU) is the renderer's work, "treesExamined" the trees
 // it looked at one by one.
 void BM_TreeWorkAtOneView(benchmark::State& state) {
-    GlWindow& window = Window();
-    EngineConfig c;
-    c.echoLog = false;
-    c.headless = false;
-    c.assetDir = TIMBERHAUL_BENCH_DATA;
-    auto engine = CreateGameEngine(c);
-    auto r = std::make_unique<Renderer>(engine->log());
-    Renderer& renderer = *r;
-    engine->systems().Install(std::move(r));
-    engine->input().SetScreenSize(window.DrawableSize());
+    auto drawing = bench::DrawingEngine::Make(TIMBERHAUL_BENCH_DATA);
+    auto& engine = drawing.engine;
+    Renderer& renderer = drawing.renderer;
     engine->SetQualityLevel(4);
     engine->LoadSceneFileNow(std::string(TIMBERHAUL_BENCH_DATA) + "/scenes/treework.json", 1);
     Terrain& terrain = *engine->scene()->FindObjectOfType<Terrain>();
