@@ -5,6 +5,7 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,15 @@ struct Picture {
         for (size_t i = size_t(y0) * width * 3; i < size_t(y1) * width * 3 && i < rgb.size(); ++i, ++count)
             sum += std::abs(int(rgb[i]) - int(o.rgb[i]));
         return count ? sum / double(count) : 255;
+    }
+    // Mean of each channel over the box [x0, x1) × [y0, y1).
+    std::array<double, 3> Mean(int x0, int y0, int x1, int y1) const {
+        std::array<double, 3> mean{};
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (int c = 0; c < 3; ++c) mean[c] += rgb[(size_t(y) * width + x) * 3 + c];
+        for (double& m : mean) m /= double(x1 - x0) * double(y1 - y0);
+        return mean;
     }
 };
 
@@ -72,6 +82,12 @@ TEST(WindowedSmoke, TheFinishPanelsButtonCoversTheWindowWithAnInterstitial) {
     ASSERT_EQ(shot.height, 720);
     EXPECT_LT(shot.Difference(creative, 240, 720), 4.0);
     EXPECT_GT(run.Difference(creative, 240, 720), 20.0);
+
+    // The bottom banner (320 × 50 at the bottom centre) shows the banner creative's colours.
+    Picture banner;
+    ASSERT_TRUE(banner.Load(fs::path(TIMBERHAUL_ASSET_DIR) / "ads" / "sawmill_tycoon_banner_640x100.png"));
+    const auto drawn = run.Mean(480, 670, 800, 720), meant = banner.Mean(0, 0, banner.width, banner.height);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(drawn[c], meant[c], 20.0) << "channel " << c;
 }
 
 }  // namespace
