@@ -110,7 +110,7 @@ std::optional<Health> Healthy(const fs::path& file, size_t size) {
     sqlite3* db = connection.get();
     if (db == nullptr) return std::nullopt;
     {
-        Statement check(db, "PRAGMA quick_check");
+        Statement check(db, "PRAGMA integrity_check");
         if (!check.ok()) return std::nullopt;
         int code;
         while ((code = check.Step()) == SQLITE_ROW) {

@@ -364,9 +364,11 @@ PrefDatabase::Attempt PrefDatabase::TryOpen(const std::filesystem::path& file, A
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_handler(db_, &PrefDatabase::OnBusy, this);
 
-    // Reads every page: random bytes, a torn page or a broken b-tree show up here, before any write.
+    // Reads every page: random bytes, a torn page or a broken b-tree show up here, before any write. The
+    // full check, not the quick one: only it sees keys out of order, with which a lookup misses a row
+    // that is there and a change writes the key a second time (the file is a few pages, so it is cheap).
     sqlite3_stmt* check = nullptr;
-    int code = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    int code = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr);
     if (code != SQLITE_OK) return fail(code, IsDamageCode(code) || (existed && NotAFile(file)));
     std::string problems;
     int problemCount = 0;

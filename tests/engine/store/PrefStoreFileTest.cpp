@@ -234,6 +234,16 @@ const Damage kDamages[] = {
          std::fill(bytes.begin(), bytes.begin() + 100, '\0');
          test::WriteBytes(file, bytes);
      }},
+    // Every page reads well and only the order of the keys is broken: a lookup then misses a row that is
+    // there, and a change writes the key a second time.
+    {"KeysOutOfOrder",
+     [](const auto& file) {
+         std::string bytes = test::ReadBytes(file);
+         const size_t at = bytes.find("Dolar");
+         ASSERT_NE(at, std::string::npos);
+         bytes[at] = 'Z';
+         test::WriteBytes(file, bytes);
+     }},
     {"ForeignTable",
      [](const auto& file) {
          std::filesystem::remove(file);
