@@ -405,13 +405,12 @@ PrefDatabase::Attempt PrefDatabase::TryOpen(const std::filesystem::path& file, A
     // Everything up to here only read the file. Read the values and check that our statements fit the table
     // before changing anything (the journal mode is written into the file's header), so a file set aside is
     // exactly the file we found.
-    sqlite3_stmt* probe = nullptr;
-    code = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", -1,
-                              &probe, nullptr);
-    if (code != SQLITE_OK) return fail(code, IsDamageCode(code));
-    code = sqlite3_step(probe);
-    sqlite3_finalize(probe);
-    if (code != SQLITE_ROW && code != SQLITE_DONE) return fail(code, IsDamageCode(code));
+    // SQLite itself says whether it knows a table of ours: a query of the schema's rows by their text would
+    // miss one whose stored name or type is a blob of the same bytes, which SQLite reads as its table.
+    code = sqlite3_table_column_metadata(db_, "main", "prefs", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr);
+    if (code != SQLITE_OK && code != SQLITE_ERROR) return fail(code, IsDamageCode(code));
+    code = code == SQLITE_OK ? SQLITE_ROW : SQLITE_DONE;
     if (code == SQLITE_DONE) {
         // A database without our table but with tables of its own belongs to another program (a path
         // mix-up, a file copied over ours): adopting it would add our table next to its data. It goes
