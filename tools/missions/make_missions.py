@@ -727,8 +727,9 @@ def hud(mission):
         button("Top", "TOP", "CameraViewControl.ChangeCamera", 0.5, 1, 80, 60, 0, -175, (0.8, 0.8, 0.8, 0.8), arg=5,
                target="HUD"),
         text("Keys", "C \u00b7 Y", 0.5, 0, 90, 20, 0, -12, 15, (1, 1, 1, 0.9))]}
+    # above the bottom banner (50 px) and between the steering pad and the pedals
     keys = text("DrivingKeys", "W S / \u2191 \u2193 drive \u00b7 A D / \u2190 \u2192 steer \u00b7 Space handbrake \u00b7 H horn"
-                "     pad: triggers \u00b7 stick \u00b7 B \u00b7 RB", 0.5, 0, 940, 24, 0, 18, 15, (1, 1, 1, 0.75))
+                "     pad: triggers \u00b7 stick \u00b7 B \u00b7 RB", 0.5, 0, 620, 24, 0, 66, 15, (1, 1, 1, 0.75))
     gauges = {"name": "Gauges", "components": [rect(0, 1, 260, 64, 210, -110), {"type": "Image", "color": [0, 0, 0, 0.45],
                                                                            "raycastTarget": False}],
               "children": [text("Speed", "0 km/h", 0, 0.5, 170, 50, 95, 4, 34, (1, 1, 1, 1), "MiddleLeft"),
