@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <set>
+#include <vector>
 
 #include "engine/physics/PhysicsInternals.h"
 
@@ -9,8 +9,8 @@ btBroadphasePair* PartnerPairCache::addOverlappingPair(btBroadphaseProxy* a, btB
     const int before = getNumOverlappingPairs();
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
     if (getNumOverlappingPairs() > before) {
-        partners_[a].insert(b);
-        partners_[b].insert(a);
+        partners_[a].push_back(b);
+        partners_[b].push_back(a);
     }
     return pair;
 }
@@ -23,8 +23,12 @@ void* PartnerPairCache::removeOverlappingPair(btBroadphaseProxy* a, btBroadphase
         for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
             auto it = partners_.find(self);
             if (it == partners_.end()) continue;
-            it->second.erase(other);
-            if (it->second.empty()) partners_.erase(it);
+            std::vector<btBroadphaseProxy*>& list = it->second;
+            if (auto at = std::find(list.begin(), list.end(), other); at != list.end()) {
+                *at = list.back();
+                list.pop_back();
+            }
+            if (list.empty()) partners_.erase(it);
         }
     return info;
 }
@@ -49,14 +53,18 @@ void PartnerPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* 
                                                              btDispatcher* dispatcher) {
     // Bullet walks the list from the front and removes each pair of the proxy where it finds it; a removal
     // moves the last pair into the gap, which is looked at again. The same removals, in the same order:
-    std::set<int> left;
-    for (int i : PairIndices(proxy)) left.insert(left.end(), i);
+    // A proxy has a handful of pairs, so the places left are a short sorted list.
+    std::vector<int> left = PairIndices(proxy);
     btBroadphasePairArray& pairs = getOverlappingPairArray();
-    while (!left.empty()) {
-        const int i = *left.begin();
-        left.erase(left.begin());
+    size_t next = 0;
+    while (next < left.size()) {
+        const int i = left[next];
         const int last = pairs.size() - 1;
-        if (last != i && left.erase(last)) left.insert(i);
+        // The last pair moves into place i: when it is one of ours, i is looked at again.
+        if (auto at = std::find(left.begin() + next + 1, left.end(), last); last != i && at != left.end())
+            left.erase(at);
+        else
+            ++next;
         btBroadphasePair& p = pairs[i];
         removeOverlappingPair(p.m_pProxy0, p.m_pProxy1, dispatcher);
     }

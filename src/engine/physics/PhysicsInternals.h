@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -135,7 +134,7 @@ public:
 private:
     // Places in the pair list of the proxy's pairs, in ascending order.
     std::vector<int> PairIndices(btBroadphaseProxy* proxy);
-    std::unordered_map<btBroadphaseProxy*, std::unordered_set<btBroadphaseProxy*>> partners_;
+    std::unordered_map<btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
 };
 
 // Bullet's world, with a body taken out in constant time: Bullet looks for it in its list of moving bodies
