@@ -81,18 +81,6 @@ std::string VastTime(double seconds) {
     return text;
 }
 
-std::string UtcNow() {
-    auto now = std::chrono::system_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms));
-    return text;
-}
-
 const char* const kEmptyVast =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VAST version=\"4.1\" "
     "xmlns=\"http://www.iab.com/VAST\"/>\n";
@@ -305,7 +293,7 @@ void AdsEndpoint::HandleTrack(const httplib::Request& req, httplib::Response& re
     if (!IsFormat(format) || !IsUnit(unit) || !ads_.Find(adId))
         return ServerCore::Reject(res, 400, "a tracking event needs a house ad, its format and a unit");
     core_.database().Insert("INSERT INTO ad_events (time, ad, format, unit, event) VALUES (?, ?, ?, ?, ?)",
-                            {UtcNow(), adId, format, unit, event});
+                            {ServerCore::UtcNow(), adId, format, unit, event});
     ServerCore::Answer(res, "");
 }
 

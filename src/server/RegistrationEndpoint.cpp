@@ -22,18 +22,6 @@ constexpr std::string_view kUpdate = "guncelle";
 constexpr int64_t kLowestFigure = INT32_MIN + int64_t{1};
 constexpr int64_t kHighestFigure = INT32_MAX + int64_t{1};
 
-std::string UtcNow() {
-    auto now = std::chrono::system_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms));
-    return text;
-}
-
 // Why a name cannot be stored, or nullopt when it can.
 std::optional<std::string> NameProblem(std::string_view key, const std::string& value) {
     if (value.size() > RegistrationEndpoint::kMaxNameBytes)
@@ -117,7 +105,7 @@ void RegistrationEndpoint::Handle(const httplib::Request& req, httplib::Response
     int64_t id = core_.database().Insert(
         "INSERT INTO registrations (time, kind, driverName, compnayName, GuncellevelNum, GunceltruckNum)"
         " VALUES (?, ?, ?, ?, ?, ?)",
-        {UtcNow(), std::string(kind), driverName, companyName, figures[0], figures[1]});
+        {ServerCore::UtcNow(), std::string(kind), driverName, companyName, figures[0], figures[1]});
     ServerCore::Answer(res, std::string(" ") + kind + " recorded as #" + std::to_string(id));
 }
 

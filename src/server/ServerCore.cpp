@@ -6,6 +6,8 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -124,6 +126,18 @@ void ServerCore::Post(const std::string& path, Handler handler) {
 void ServerCore::Reject(httplib::Response& res, int status, std::string_view reason) {
     res.status = status;
     res.set_content(std::string(reason), "text/plain; charset=utf-8");
+}
+
+std::string ServerCore::UtcNow() {
+    auto now = std::chrono::system_clock::now();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms));
+    return text;
 }
 
 void ServerCore::Answer(httplib::Response& res, std::string_view text) {

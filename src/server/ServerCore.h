@@ -57,6 +57,8 @@ public:
     static void Reject(httplib::Response& res, int status, std::string_view reason);
     // A 200 answer with a text body.
     static void Answer(httplib::Response& res, std::string_view text);
+    // The time now in UTC, to the millisecond, as the tables store it: "2026-12-24T07:05:00.123Z".
+    static std::string UtcNow();
 
     ServerDatabase& database() { return *database_; }
     spdlog::logger& log() { return *log_; }
