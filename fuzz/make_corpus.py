@@ -396,6 +396,12 @@ def dictionaries():
                                          b"\xc0\xaf", b"\xef\xbb\xbf", "ı", "ş", "ğ"]),
                         ("answers", ["recorded as #", "queued", "<html>", "<br />", "HTTP/1.1 200 OK",
                                      "Content-Type: text/plain"])])
+    write_dict("form", [("separators", ["&", "=", "+", "%", "%20", "%26", "%3D", "%2B", "%25", "%0A", "%00"]),
+                        ("UTF-8 edges", ["%C2%80", "%DF%BF", "%E0%A0%80", "%ED%9F%BF", "%ED%A0%80", "%EF%BF%BF",
+                                         "%F0%90%80%80", "%F4%8F%BF%BF", "%F4%90%80%80", "%C0%AF", "%C1%BF",
+                                         "%E0%9F%BF", "%F0%8F%BF%BF", "%C4%B1", "%C5%9F"]),
+                        ("fields", ["driverName", "companyName", "recipient", "unit", "format", "keywords",
+                                    "/topics/all"])])
 
 
 if __name__ == "__main__":
