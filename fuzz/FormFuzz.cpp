@@ -65,15 +65,24 @@ bool WellFormed(std::string_view text) {
         const auto b0 = static_cast<unsigned char>(text[i]);
         size_t length = 0;
         unsigned lo = 0x80, hi = 0xBF;
-        if (b0 <= 0x7F) length = 1;
-        else if (in(b0, 0xC2, 0xDF)) length = 2;
-        else if (b0 == 0xE0) length = 3, lo = 0xA0;
-        else if (in(b0, 0xE1, 0xEC) || in(b0, 0xEE, 0xEF)) length = 3;
-        else if (b0 == 0xED) length = 3, hi = 0x9F;
-        else if (b0 == 0xF0) length = 4, lo = 0x90;
-        else if (in(b0, 0xF1, 0xF3)) length = 4;
-        else if (b0 == 0xF4) length = 4, hi = 0x8F;
-        else return false;
+        if (b0 <= 0x7F)
+            length = 1;
+        else if (in(b0, 0xC2, 0xDF))
+            length = 2;
+        else if (b0 == 0xE0)
+            length = 3, lo = 0xA0;
+        else if (in(b0, 0xE1, 0xEC) || in(b0, 0xEE, 0xEF))
+            length = 3;
+        else if (b0 == 0xED)
+            length = 3, hi = 0x9F;
+        else if (b0 == 0xF0)
+            length = 4, lo = 0x90;
+        else if (in(b0, 0xF1, 0xF3))
+            length = 4;
+        else if (b0 == 0xF4)
+            length = 4, hi = 0x8F;
+        else
+            return false;
         if (i + length > text.size()) return false;
         for (size_t k = 1; k < length; ++k) {
             const auto b = static_cast<unsigned char>(text[i + k]);

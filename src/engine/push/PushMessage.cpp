@@ -1,6 +1,7 @@
 #include "engine/push/PushMessage.h"
 
 #include "engine/core/JsonReader.h"
+#include "engine/core/Log.h"
 
 namespace th {
 
@@ -8,25 +9,6 @@ namespace {
 
 // The message shape needs two levels; a sender's own keys may add a few.
 constexpr int kMaxDepth = 8;
-
-// A key from the payload as it may stand in a log line: control characters escaped, long ones cut.
-std::string Printable(std::string_view text) {
-    constexpr size_t kLimit = 40;
-    std::string out;
-    for (size_t i = 0; i < text.size() && i < kLimit; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > kLimit) out += "...";
-    return out;
-}
 
 }  // namespace
 
@@ -63,7 +45,7 @@ std::optional<PushMessage> PushMessage::Parse(std::string_view topic, std::strin
         }
         for (const auto& [key, value] : data->items()) {
             if (!value.is_string()) {
-                error = "data entry \"" + Printable(key) + "\" is not text";
+                error = "data entry \"" + OutsideText(key, 40) + "\" is not text";
                 return std::nullopt;
             }
             message.data[key] = value.get<std::string>();

@@ -49,7 +49,7 @@ TEST(PushMessage, RefusesOtherShapesWithAReason) {
         {R"({"from": "a", "data": "x"})", "\"data\" is not an object"},
         {R"({"from": "a", "data": {"n": 1}})", "data entry \"n\" is not text"},
         {R"({"from": "a", "data": {"o": {"p": "q"}}})", "data entry \"o\" is not text"},
-        {"{\"from\": \"a\", \"data\": {\"k\\n\": 1}}", "data entry \"k\\x0a\" is not text"},
+        {"{\"from\": \"a\", \"data\": {\"k\\n\": 1}}", "data entry \"k\\n\" is not text"},
         {std::string(60000, '['), "nested deeper than"},
         {R"({"from": "a", "x": [[[[[[[[[[]]]]]]]]]]})", "nested deeper than"},
         {R"({"from": ")" + std::string(70000, 'a') + "\"}", "longer than 65536 bytes"},
