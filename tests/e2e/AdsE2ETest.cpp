@@ -18,6 +18,7 @@
 #include "game/menu/Loading.h"
 #include "game/run/CanvasControl.h"
 #include "game/state/Keys.h"
+#include "support/RefusingPort.h"
 
 namespace th::test {
 namespace {
@@ -146,11 +147,8 @@ TEST_F(AdsE2ETest, InterstitialsBetweenRunsAndARewardedAdThatPaysOnlyWhenWatched
 }
 
 TEST_F(AdsE2ETest, WithTheServerGoneTheGamePlaysOnAndEveryLoadFails) {
-    std::string url;
-    {
-        HouseAdServer gone;
-        url = gone.VastUrl();
-    }
+    RefusingPort gone;
+    const std::string url = gone.BaseUrl() + "/ads/vast";
     ads().SetServerUrl(url);
     engine->LoadSceneNow(0);
     Seconds(3);

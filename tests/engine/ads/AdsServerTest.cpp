@@ -18,6 +18,7 @@
 #include "HouseAdServer.h"
 #include "engine/ads/AdsClient.h"
 #include "engine/core/MainThreadQueue.h"
+#include "support/RefusingPort.h"
 
 namespace th::test {
 namespace {
@@ -117,11 +118,8 @@ TEST(AdsAgainstServer, EveryKindOfAnswerAsATable) {
     }
 
     // A server that is not there.
-    std::string url;
-    {
-        HouseAdServer gone;
-        url = gone.VastUrl();
-    }
+    RefusingPort gone;
+    const std::string url = gone.BaseUrl() + "/ads/vast";
     Outcome out = LoadFrom(url, AdFormat::Interstitial);
     ASSERT_TRUE(out.error);
     EXPECT_EQ(out.error->code, AdError::Code::Network);

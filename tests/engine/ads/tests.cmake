@@ -13,3 +13,4 @@ timberhaul_test(test_ads_server LINK th_ads SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AdsServerTest.cpp
 )
 target_link_libraries(test_ads_server PRIVATE th_server)
+target_include_directories(test_ads_server PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../..)

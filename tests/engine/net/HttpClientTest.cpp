@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../support/RefusingPort.h"
 #include "../core/WebAddressCases.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
@@ -139,12 +140,6 @@ private:
     int port_ = 0;
     std::vector<int> accepted_;
 };
-
-// A port with nothing listening: bound, then released at once.
-int FreePort() {
-    SilentServer probe;
-    return probe.Port();
-}
 
 // Pumps the client like the engine loop does until `request` is done; the deadline only keeps a broken
 // client from hanging the test run.
@@ -427,7 +422,8 @@ TEST_F(HttpClientTest, NothingListeningFailsWithoutWaitingForTimeouts) {
     options.connectTimeoutMs = 120000;
     options.totalTimeoutMs = 120000;
     th::HttpClient client(log, options);
-    auto request = client.Get("http://127.0.0.1:" + std::to_string(FreePort()) + "/x");
+    th::test::RefusingPort refusing;
+    auto request = client.Get(refusing.BaseUrl() + "/x");
     PollUntilDone(client, *request);
     EXPECT_FALSE(request->Result().ok);
     EXPECT_EQ(request->Result().status, 0);
