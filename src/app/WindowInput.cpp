@@ -161,7 +161,6 @@ void WindowInput::Handle(const SDL_Event& ev) {
             bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
             switch (ev.cbutton.button) {
                 case SDL_CONTROLLER_BUTTON_A:
-                    in.SetKey("Fire1", down);
                     in.SetKey("Return", down);
                     break;
                 case SDL_CONTROLLER_BUTTON_B:
@@ -179,7 +178,10 @@ void WindowInput::Handle(const SDL_Event& ev) {
                     in.SetKey("Escape", down);
                     break;
                 case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+                    // Runs in free roam and fires the blaster on the road. Not A: A parks in the zone, and
+                    // one press must not do both.
                     in.SetKey("LeftShift", down);
+                    in.SetKey("Fire1", down);
                     break;
                 case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
                     in.SetKey("H", down);

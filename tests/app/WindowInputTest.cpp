@@ -1,8 +1,10 @@
 // The window's devices as the engine's input: a touch drag moves "Mouse X" as a mouse drag across the
-// same distance does.
+// same distance does; each gamepad button holds the names it stands for, and no other.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -67,6 +69,46 @@ TEST(WindowInputTest, TouchAndMouseDragsMoveMouseXAlike) {
         // The axis is this frame's movement: a frame without movement reads 0.
         input.EndEvents();
         EXPECT_EQ(engine.input().GetAxis("Mouse X"), 0.0f);
+    }
+}
+
+SDL_Event PadButton(Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = button;
+    return e;
+}
+
+TEST(WindowInputTest, EachPadButtonHoldsItsNamesAndNoOther) {
+    const char* const names[] = {"Return", "Fire1", "Space", "Back", "C", "L", "Escape", "LeftShift", "H"};
+    struct PadCase {
+        Uint8 button;
+        std::vector<std::string> held;
+    };
+    // A parks and takes the result panels' buttons; the blaster is on the left shoulder, since a press
+    // of A in the zone must not fire it as well.
+    const PadCase cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, {"Return"}},
+        {SDL_CONTROLLER_BUTTON_B, {"Space", "Back"}},
+        {SDL_CONTROLLER_BUTTON_Y, {"C"}},
+        {SDL_CONTROLLER_BUTTON_X, {"L"}},
+        {SDL_CONTROLLER_BUTTON_START, {"Escape"}},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, {"LeftShift", "Fire1"}},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, {"H"}},
+    };
+    for (const PadCase& c : cases) {
+        SCOPED_TRACE(SDL_GameControllerGetStringForButton(SDL_GameControllerButton(c.button)));
+        Engine engine;
+        WindowInput input(engine);
+        input.Handle(PadButton(c.button, true));
+        input.EndEvents();
+        for (const char* name : names) {
+            const bool wanted = std::find(c.held.begin(), c.held.end(), name) != c.held.end();
+            EXPECT_EQ(engine.input().GetKey(name), wanted) << name;
+        }
+        input.Handle(PadButton(c.button, false));
+        input.EndEvents();
+        for (const char* name : names) EXPECT_FALSE(engine.input().GetKey(name)) << name << " after release";
     }
 }
 

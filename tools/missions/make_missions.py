@@ -679,11 +679,11 @@ def touch_controls():
 
 
 def blast_button():
-    """The on-screen "Fire1": held while a finger is on it, as left Ctrl or the gamepad's A button is."""
+    """The on-screen "Fire1": held while a finger is on it, as left Ctrl or the gamepad's left shoulder is."""
     return {"name": "Blast", "components": [rect(1, 0, 130, 90, -90, 300), {"type": "Image", "color": [0.9, 0.35, 0.1, 0.9]},
                                             {"type": "InputButton", "button": "Fire1"}],
             "children": [text("Caption", "BLAST", 0.5, 0.5, 130, 40, 0, 6, 24, (0.1, 0.05, 0.0, 1)),
-                         text("Keys", "Ctrl \u00b7 A", 0.5, 0, 120, 20, 0, 14, 14, (0.15, 0.08, 0.0, 1))]}
+                         text("Keys", "Ctrl \u00b7 LB", 0.5, 0, 120, 20, 0, 14, 14, (0.15, 0.08, 0.0, 1))]}
 
 
 def hud(mission):
