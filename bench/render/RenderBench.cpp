@@ -128,21 +128,14 @@ BENCHMARK(BM_MissionFramePasses)
 
 // From nothing to the first drawn frame of the menu (scene 0): engine, renderer, widgets, scene, frame.
 void BM_StartupToFirstMenuFrame(benchmark::State& state) {
-    GlWindow& window = bench::SharedWindow();
+    bench::SharedWindow();
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        EngineConfig c;
-        c.assetDir = TIMBERHAUL_ASSET_DIR;
-        c.echoLog = false;
-        c.headless = false;
-        auto engine = CreateGameEngine(c);
-        auto r = std::make_unique<Renderer>(engine->log());
-        const Renderer* view = r.get();
-        engine->systems().Install(std::move(r));
-        engine->systems().Install(std::make_unique<WidgetRenderer>(engine->log(), view, nullptr));
-        engine->input().SetScreenSize(window.DrawableSize());
-        engine->LoadSceneNow(0);
-        engine->Frame(1.0f / 60);
+        auto drawing = bench::DrawingEngine::Make(TIMBERHAUL_ASSET_DIR);
+        Engine& engine = *drawing.engine;
+        engine.systems().Install(std::make_unique<WidgetRenderer>(engine.log(), &drawing.renderer, nullptr));
+        engine.LoadSceneNow(0);
+        engine.Frame(1.0f / 60);
         glFinish();
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
