@@ -17,8 +17,7 @@ namespace {
 using th::server::FormData;
 
 [[noreturn]] void Broken(const char* what) {
-    std::fprintf(stderr, "form fuzz: %s\n", what);
-    __builtin_trap();
+    th::fuzz::Broken("form", what);
 }
 
 std::string Decode(std::string_view text) {

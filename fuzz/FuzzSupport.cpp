@@ -66,6 +66,12 @@ void Refused(std::string_view why) {
     if (verbose) std::fprintf(stderr, "refused: %.*s\n", static_cast<int>(why.size()), why.data());
 }
 
+void Broken(std::string_view target, std::string_view what) {
+    std::fprintf(stderr, "%.*s fuzz: %.*s\n", static_cast<int>(target.size()), target.data(),
+                 static_cast<int>(what.size()), what.data());
+    __builtin_trap();
+}
+
 std::filesystem::path ShippedAssets() {
     return TIMBERHAUL_ASSET_DIR;
 }

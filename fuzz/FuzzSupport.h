@@ -30,6 +30,10 @@ std::filesystem::path ShippedAssets();
 // how far the seeds get (replay_NAME with the variable set shows why each input was refused).
 void Refused(std::string_view why);
 
+// A promise of the reader broken: prints "TARGET fuzz: WHAT" and stops the process the way the fuzzer
+// notices (a trap, so the input is kept as a finding).
+[[noreturn]] void Broken(std::string_view target, std::string_view what);
+
 // The input as text.
 inline std::string_view AsText(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};

@@ -20,8 +20,7 @@
 namespace {
 
 [[noreturn]] void Broken(const std::string& what, std::string_view line) {
-    std::fprintf(stderr, "http fuzz: %s: %.*s\n", what.c_str(), static_cast<int>(line.size()), line.data());
-    __builtin_trap();
+    th::fuzz::Broken("http", what + ": " + std::string(line));
 }
 
 int HexValue(char c) {

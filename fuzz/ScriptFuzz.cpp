@@ -54,9 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     int status = runner.RunFile(file);
     if (status == 2) th::fuzz::Refused(runner.lastError());
-    if (status == 2 && LibraryWording(runner.lastError())) {
-        std::fprintf(stderr, "script error in a library's words: %s\n", runner.lastError().c_str());
-        __builtin_trap();
-    }
+    if (status == 2 && LibraryWording(runner.lastError()))
+        th::fuzz::Broken("script", "a script error in a library's words: " + runner.lastError());
     return 0;
 }

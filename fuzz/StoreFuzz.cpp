@@ -164,10 +164,8 @@ std::vector<uint8_t> ReadAllBytes(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Reports a broken promise with what it is about, then stops the process the way the fuzzer notices.
 [[noreturn]] void Broken(const std::string& what) {
-    std::fprintf(stderr, "store fuzz: %s\n", what.c_str());
-    __builtin_trap();
+    th::fuzz::Broken("store", what);
 }
 
 constexpr const char* kChangedKey = "FuzzChanged";
